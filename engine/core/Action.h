@@ -1,0 +1,261 @@
+#pragma once
+// Actions: things that change a node over time.
+//
+// ActionInterval::step(dt): the first step after start sees elapsed 0 (the
+// frame it starts on), every later step adds dt; update(t) gets elapsed /
+// duration clamped to [0, 1]; the action is done once elapsed >= duration.
+// A subclass that needs one step per frame (a fixed-length path) overrides
+// step() or update(). Composite actions (Sequence, Spawn, Repeat) own copies
+// of their parts, so one action object can be the template for many nodes.
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "core/Math.h"
+#include "core/Ref.h"
+
+namespace ge {
+
+class Node;
+
+class Action : public Ref {
+ public:
+  static constexpr int INVALID_TAG = -1;
+  virtual Action* clone() const = 0;  // a new, autoreleased copy
+  virtual void startWithTarget(Node* target);
+  virtual void stop();
+  virtual bool isDone() const;
+  virtual void step(float dt) = 0;
+  // t in [0, 1].
+  virtual void update(float t) {}
+  Node* getTarget() const { return _target; }
+  Node* getOriginalTarget() const { return _originalTarget; }
+  int getTag() const { return _tag; }
+  void setTag(int tag) { _tag = tag; }
+
+ protected:
+  Node* _target = nullptr;
+  Node* _originalTarget = nullptr;
+  int _tag = INVALID_TAG;
+};
+
+class FiniteTimeAction : public Action {
+ public:
+  float getDuration() const { return _duration; }
+  void setDuration(float d) { _duration = d; }
+
+ protected:
+  float _duration = 0;
+};
+
+class ActionInterval : public FiniteTimeAction {
+ public:
+  bool initWithDuration(float duration);
+  bool isDone() const override;
+  void step(float dt) override;
+  void startWithTarget(Node* target) override;
+  float getElapsed() const { return _elapsed; }
+
+ protected:
+  float _elapsed = 0;
+  bool _firstTick = true;
+};
+
+class ActionInstant : public FiniteTimeAction {
+ public:
+  bool isDone() const override { return _done; }
+  void step(float dt) override;
+  void startWithTarget(Node* target) override;
+
+ protected:
+  bool _done = false;
+};
+
+// --- intervals --------------------------------------------------------------
+class MoveTo : public ActionInterval {
+ public:
+  static MoveTo* create(float duration, const Vec2& position);
+  MoveTo* clone() const override;
+  void startWithTarget(Node* target) override;
+  void update(float t) override;
+ protected:
+  Vec2 _start, _end;
+};
+class MoveBy : public ActionInterval {
+ public:
+  static MoveBy* create(float duration, const Vec2& delta);
+  MoveBy* clone() const override;
+  void startWithTarget(Node* target) override;
+  void update(float t) override;
+ protected:
+  Vec2 _start, _delta;
+};
+class RotateTo : public ActionInterval {
+ public:
+  static RotateTo* create(float duration, float degrees);
+  RotateTo* clone() const override;
+  void startWithTarget(Node* target) override;
+  void update(float t) override;
+ protected:
+  float _start = 0, _end = 0;
+};
+class RotateBy : public ActionInterval {
+ public:
+  static RotateBy* create(float duration, float deltaDegrees);
+  RotateBy* clone() const override;
+  void startWithTarget(Node* target) override;
+  void update(float t) override;
+ protected:
+  float _start = 0, _delta = 0;
+};
+class ScaleTo : public ActionInterval {
+ public:
+  static ScaleTo* create(float duration, float scale);
+  static ScaleTo* create(float duration, float sx, float sy);
+  ScaleTo* clone() const override;
+  void startWithTarget(Node* target) override;
+  void update(float t) override;
+ protected:
+  float _startX = 1, _startY = 1, _endX = 1, _endY = 1;
+};
+class ScaleBy : public ScaleTo {
+ public:
+  static ScaleBy* create(float duration, float scale);
+  static ScaleBy* create(float duration, float sx, float sy);
+  ScaleBy* clone() const override;
+  void startWithTarget(Node* target) override;
+ protected:
+  float _byX = 1, _byY = 1;
+};
+class FadeTo : public ActionInterval {
+ public:
+  static FadeTo* create(float duration, uint8_t opacity);
+  FadeTo* clone() const override;
+  void startWithTarget(Node* target) override;
+  void update(float t) override;
+ protected:
+  uint8_t _from = 255, _to = 255;
+};
+class FadeIn : public FadeTo {
+ public:
+  static FadeIn* create(float duration);  // to 255
+  FadeIn* clone() const override;
+};
+class FadeOut : public FadeTo {
+ public:
+  static FadeOut* create(float duration);  // to 0
+  FadeOut* clone() const override;
+};
+class DelayTime : public ActionInterval {
+ public:
+  static DelayTime* create(float duration);
+  DelayTime* clone() const override;
+};
+// Any float property from `from` to `to`: widgets reuse it (a progress bar's
+// percentage, a scroll view's offset).
+class PropertyTween : public ActionInterval {
+ public:
+  static PropertyTween* create(float duration, float from, float to, std::function<void(float)> setter);
+  PropertyTween* clone() const override;
+  void update(float t) override;
+ protected:
+  float _from = 0, _to = 0;
+  std::function<void(float)> _setter;
+};
+
+// --- composites ---------------------------------------------------------------
+// Runs its actions one after the other; an instant action in the middle runs
+// on the frame the previous one ends.
+class Sequence : public ActionInterval {
+ public:
+  static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
+  static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+  Sequence* clone() const override;
+  ~Sequence() override;
+  void startWithTarget(Node* target) override;
+  void stop() override;
+  void update(float t) override;
+ protected:
+  std::vector<FiniteTimeAction*> _actions;  // retained
+  int _current = -1;
+  std::vector<float> _ends;
+};
+// Runs its actions together; lasts as long as the longest.
+class Spawn : public ActionInterval {
+ public:
+  static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
+  static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+  Spawn* clone() const override;
+  ~Spawn() override;
+  void startWithTarget(Node* target) override;
+  void stop() override;
+  void update(float t) override;
+ protected:
+  std::vector<FiniteTimeAction*> _actions;  // retained
+};
+class Repeat : public ActionInterval {
+ public:
+  static Repeat* create(FiniteTimeAction* action, unsigned times);
+  Repeat* clone() const override;
+  ~Repeat() override;
+  void startWithTarget(Node* target) override;
+  void stop() override;
+  void update(float t) override;
+  bool isDone() const override;
+ protected:
+  FiniteTimeAction* _inner = nullptr;  // retained
+  unsigned _times = 1;
+  unsigned _total = 0;
+};
+class RepeatForever : public ActionInterval {
+ public:
+  static RepeatForever* create(ActionInterval* action);
+  RepeatForever* clone() const override;
+  ~RepeatForever() override;
+  void startWithTarget(Node* target) override;
+  void step(float dt) override;
+  bool isDone() const override { return false; }
+ protected:
+  ActionInterval* _inner = nullptr;  // retained
+};
+
+// --- instants -------------------------------------------------------------------
+class CallFunc : public ActionInstant {
+ public:
+  static CallFunc* create(std::function<void()> fn);
+  CallFunc* clone() const override;
+  void update(float t) override;
+ protected:
+  std::function<void()> _fn;
+};
+class CallFuncN : public ActionInstant {
+ public:
+  static CallFuncN* create(std::function<void(Node*)> fn);
+  CallFuncN* clone() const override;
+  void update(float t) override;
+ protected:
+  std::function<void(Node*)> _fn;
+};
+class Show : public ActionInstant {
+ public:
+  static Show* create();
+  Show* clone() const override;
+  void update(float t) override;
+};
+class Hide : public ActionInstant {
+ public:
+  static Hide* create();
+  Hide* clone() const override;
+  void update(float t) override;
+};
+class RemoveSelf : public ActionInstant {
+ public:
+  static RemoveSelf* create(bool cleanup = true);
+  RemoveSelf* clone() const override;
+  void update(float t) override;
+ protected:
+  bool _cleanup = true;
+};
+
+}  // namespace ge

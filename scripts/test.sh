@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the sanitizer test configuration and runs the
+# whole suite through ctest. Extra configurations (ThreadSanitizer, fuzzing) run
+# after the main suite, each through ctest as well.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+bash scripts/install-deps.sh
+
+JOBS="$(nproc)"
+BUILD="${GE_TEST_BUILD_DIR:-$ROOT/build-test}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/tests/lsan.supp}"
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGE_SANITIZE=ON -DGE_BUILD_BENCH=ON >/dev/null
+cmake --build "$BUILD" -j "$JOBS"
+status=0
+(cd "$BUILD" && ctest --output-on-failure -j "$JOBS" -LE 'tsan|fuzz') || status=$?
+
+# Threaded code again under ThreadSanitizer: only the programs labelled "tsan".
+TSAN_BUILD="$ROOT/build-tsan"
+cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGE_TSAN=ON -DGE_BUILD_BENCH=OFF >/dev/null
+if (cd "$TSAN_BUILD" && ctest -N -L tsan | grep -q 'Total Tests: [1-9]'); then
+  targets=$(cd "$TSAN_BUILD" && ctest -N -L tsan | sed -n 's/^ *Test *#[0-9]*: //p')
+  cmake --build "$TSAN_BUILD" -j "$JOBS" --target $targets
+  (cd "$TSAN_BUILD" && setarch "$(uname -m)" -R ctest --output-on-failure -j "$JOBS" -L tsan) || status=$?
+fi
+
+# Fuzz targets need clang's libFuzzer; each runs for a bounded time.
+FUZZ_BUILD="$ROOT/build-fuzz"
+CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGE_BUILD_FUZZ=ON -DGE_BUILD_TESTS=ON -DGE_BUILD_BENCH=OFF >/dev/null
+if (cd "$FUZZ_BUILD" && ctest -N -L fuzz | grep -q 'Total Tests: [1-9]'); then
+  targets=$(cd "$FUZZ_BUILD" && ctest -N -L fuzz | sed -n 's/^ *Test *#[0-9]*: //p')
+  cmake --build "$FUZZ_BUILD" -j "$JOBS" --target $targets
+  (cd "$FUZZ_BUILD" && ctest --output-on-failure -j "$JOBS" -L fuzz) || status=$?
+fi
+exit $status
