@@ -1,2 +1,22 @@
 add_library(ge_warnings INTERFACE)
 target_compile_options(ge_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+
+# ge_module(<target> [INCLUDE dir] DEPS <public deps>...): one static library from
+# every .cpp below the calling folder. A folder with no sources yet becomes an
+# interface library so that the layers above it still configure.
+function(ge_module target)
+  cmake_parse_arguments(M "" "INCLUDE" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ge_warnings)
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${M_DEPS})
+    set(scope INTERFACE)
+  endif()
+  if(M_INCLUDE)
+    target_include_directories(${target} ${scope} ${M_INCLUDE})
+  endif()
+endfunction()
