@@ -1,0 +1,7 @@
+#include "widgets/TableViewCell.h"
+
+namespace ge {
+
+TableViewCell* TableViewCell::create() { return createRef<TableViewCell>(); }
+
+}  // namespace ge
