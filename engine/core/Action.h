@@ -4,9 +4,12 @@
 // ActionInterval::step(dt): the first step after start sees elapsed 0 (the
 // frame it starts on), every later step adds dt; update(t) gets elapsed /
 // duration clamped to [0, 1]; the action is done once elapsed >= duration.
-// A subclass that needs one step per frame (a fixed-length path) overrides
-// step() or update(). Composite actions (Sequence, Spawn, Repeat) own copies
-// of their parts, so one action object can be the template for many nodes.
+// Composite actions (Sequence, Spawn, Repeat) drive their parts through
+// update(t), once per frame while the part runs and update(1) on the frame it
+// ends; a subclass that makes one step per frame (a fixed-length path)
+// overrides update(). A composite retains the parts it is made of; a part
+// belongs to one composite. clone() copies deeply, so one action can be the
+// template for many nodes.
 
 #include <functional>
 #include <initializer_list>
@@ -55,11 +58,17 @@ class ActionInterval : public FiniteTimeAction {
   bool isDone() const override;
   void step(float dt) override;
   void startWithTarget(Node* target) override;
-  float getElapsed() const { return _elapsed; }
+  float getElapsed() const { return static_cast<float>(_elapsed); }
 
  protected:
-  float _elapsed = 0;
+  // Progress for update(): elapsed / duration in [0, 1] (1 for no duration).
+  float progress() const;
+  // Summed in double so that 60 steps of 1/60 s reach 1 s exactly.
+  double _elapsed = 0;
   bool _firstTick = true;
+
+ private:
+  friend class RepeatForever;
 };
 
 class ActionInstant : public FiniteTimeAction {
@@ -73,15 +82,8 @@ class ActionInstant : public FiniteTimeAction {
 };
 
 // --- intervals --------------------------------------------------------------
-class MoveTo : public ActionInterval {
- public:
-  static MoveTo* create(float duration, const Vec2& position);
-  MoveTo* clone() const override;
-  void startWithTarget(Node* target) override;
-  void update(float t) override;
- protected:
-  Vec2 _start, _end;
-};
+// Moves stack: a change made to the position by anything else while a move
+// runs (another move in a Spawn, say) is kept and the move goes on from there.
 class MoveBy : public ActionInterval {
  public:
   static MoveBy* create(float duration, const Vec2& delta);
@@ -89,16 +91,25 @@ class MoveBy : public ActionInterval {
   void startWithTarget(Node* target) override;
   void update(float t) override;
  protected:
-  Vec2 _start, _delta;
+  Vec2 _start, _delta, _previous;
+};
+class MoveTo : public MoveBy {
+ public:
+  static MoveTo* create(float duration, const Vec2& position);
+  MoveTo* clone() const override;
+  void startWithTarget(Node* target) override;
+ protected:
+  Vec2 _end;
 };
 class RotateTo : public ActionInterval {
  public:
+  // Turns the short way round (at most 180 degrees) to the angle.
   static RotateTo* create(float duration, float degrees);
   RotateTo* clone() const override;
   void startWithTarget(Node* target) override;
   void update(float t) override;
  protected:
-  float _start = 0, _end = 0;
+  float _start = 0, _end = 0, _delta = 0;
 };
 class RotateBy : public ActionInterval {
  public:
@@ -193,6 +204,7 @@ class Spawn : public ActionInterval {
   void update(float t) override;
  protected:
   std::vector<FiniteTimeAction*> _actions;  // retained
+  std::vector<bool> _finished;
 };
 class Repeat : public ActionInterval {
  public:
@@ -214,6 +226,7 @@ class RepeatForever : public ActionInterval {
   RepeatForever* clone() const override;
   ~RepeatForever() override;
   void startWithTarget(Node* target) override;
+  void stop() override;
   void step(float dt) override;
   bool isDone() const override { return false; }
  protected:

@@ -3,7 +3,9 @@
 // target stand still. Adding or removing actions from inside an action's step
 // (a CallFunc that stops its own node's actions, say) is safe.
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace ge {
@@ -18,7 +20,8 @@ class ActionManager {
   ActionManager(const ActionManager&) = delete;
   ActionManager& operator=(const ActionManager&) = delete;
 
-  // Retains the action and starts it on the target.
+  // Retains the action and starts it on the target. `paused` applies when the
+  // target has no running action yet; otherwise the target's state is kept.
   void addAction(Action* action, Node* target, bool paused);
   void removeAction(Action* action);
   void removeAllActionsFromTarget(Node* target);
@@ -34,8 +37,17 @@ class ActionManager {
 
  private:
   struct Element;
-  std::map<const Node*, Element*> _targets;
-  std::vector<const Node*> _order;  // targets in order of first action
+  Element* find(const Node* target) const;
+  void updateTarget(Node* target, float dt);
+  // Drops the action from its target's list (no stop); true when it was there.
+  bool detach(Action* action, Element& element);
+  void eraseIfEmpty(const Node* target);
+
+  std::map<const Node*, std::unique_ptr<Element>> _targets;
+  // Targets in order of their first action; an entry whose sequence number no
+  // longer matches its element is stale and is skipped, then dropped.
+  std::vector<std::pair<const Node*, uint64_t>> _order;
+  uint64_t _nextSequence = 1;
   bool _updating = false;
 };
 

@@ -3,6 +3,7 @@
 // Director at the end of every frame; a worker thread makes its own pool on
 // its stack (RAII) and everything autoreleased on it lands there.
 
+#include <cstddef>
 #include <vector>
 
 namespace ge {

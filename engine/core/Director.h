@@ -94,6 +94,7 @@ class Director {
     Scene* scene;  // retained while queued
   };
   void applySceneRequests();
+  void dropRequests();
   void apply(const Request& request);
 
   std::vector<Scene*> _stack;  // each retained

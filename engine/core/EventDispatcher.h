@@ -3,6 +3,7 @@
 // while an event is being dispatched are safe: an added one hears from the
 // next event on, a removed one hears nothing more.
 
+#include <unordered_map>
 #include <vector>
 
 #include "core/Ref.h"
@@ -10,8 +11,11 @@
 namespace ge {
 
 class Event;
+class EventKeyboard;
 class EventListener;
+class EventTouch;
 class Node;
+class Touch;
 
 class EventDispatcher {
  public:
@@ -34,13 +38,30 @@ class EventDispatcher {
   bool isEnabled() const { return _enabled; }
 
   void dispatchEvent(Event* event);
-  size_t getListenerCount() const { return _listeners.size(); }
+  // Registered listeners.
+  size_t getListenerCount() const;
 
  private:
   struct Entry {
-    EventListener* listener;  // retained
-    bool paused;
+    RefPtr<EventListener> listener;
+    bool removed = false;  // dropped from the list once no dispatch is running
   };
+  using Listeners = std::vector<RefPtr<EventListener>>;
+  void addListener(EventListener* listener, Node* node, int priority);
+  void removeEntry(Entry& entry);
+  void purgeRemoved();
+  // The listeners of one type in the order they hear: fixed priority < 0,
+  // scene-graph ones topmost drawn node first, fixed priority > 0.
+  Listeners orderedListeners(int type) const;
+  void collectSceneGraph(Node* node, const std::unordered_map<Node*, Listeners>& byNode, Listeners& out) const;
+  void dispatchTouch(EventTouch& event);
+  void dispatchOneByOne(EventTouch& event, std::vector<Touch*>& unswallowed);
+  void dispatchAllAtOnce(EventTouch& event, const std::vector<Touch*>& touches);
+  void dispatchKeyboard(EventKeyboard& event);
+  void forgetTouches(const std::vector<Touch*>& touches);
+  template <class Fn>
+  void forTargets(Node* node, bool recursive, Fn&& fn);
+
   std::vector<Entry> _listeners;
   unsigned _nextOrder = 1;
   int _dispatchDepth = 0;

@@ -34,6 +34,7 @@ class EventListener : public Ref {
   Type _type;
   bool _enabled = true;
   bool _registered = false;
+  bool _paused = false;
   Node* _node = nullptr;  // not retained: the node removes its listeners when it dies
   int _fixedPriority = 0;
   unsigned _order = 0;

@@ -44,6 +44,9 @@ class GLView : public Ref {
   Size getVisibleSize() const { return _designSize; }
   float getScaleX() const { return _scaleX; }
   float getScaleY() const { return _scaleY; }
+  // Where the design area lies in the frame, in pixels from the bottom-left
+  // (offset from the frame's corner when SHOW_ALL or NO_BORDER centre it).
+  Rect getViewportRect() const;
   Vec2 pixelsToPoints(Vec2 windowPixels) const;
   Vec2 pointsToPixels(Vec2 points) const;
 
@@ -56,6 +59,9 @@ class GLView : public Ref {
   void handleTouchesEnd(const std::vector<int>& ids, const std::vector<Vec2>& pixels);
   void handleTouchesCancel(const std::vector<int>& ids, const std::vector<Vec2>& pixels);
   // Key presses and releases go straight to the dispatcher (EventKeyboard).
+  // While the Director's animation is stopped the app is frozen: keys, new
+  // touches and moves are dropped; the end or cancel of a touch that began
+  // before is still delivered, so that no listener keeps a finger down.
   void handleKey(int keyCode, bool pressed);
   // Touches currently down.
   size_t getActiveTouchCount() const { return _touches.size(); }
@@ -80,6 +86,7 @@ class GLView : public Ref {
   ResolutionPolicy _policy = ResolutionPolicy::FIXED_HEIGHT;
   float _scaleX = 1.0f;
   float _scaleY = 1.0f;
+  Vec2 _viewportOrigin;  // pixels from the frame's bottom-left
   std::map<int, Touch*> _touches;  // by id; each retained
 };
 

@@ -187,6 +187,8 @@ class Node : public Ref {
   EventDispatcher* getEventDispatcher() const;
 
  protected:
+  template <class T, class... Args>
+  friend T* createRef(Args&&... args);
   Node();
   // Called when the content changes in a way that needs a redraw of cached data.
   virtual void onContentChanged() {}
@@ -194,7 +196,10 @@ class Node : public Ref {
 
  private:
   void insertChild(Node* child, int localZOrder);
-  void detachChild(Node* child, size_t index, bool cleanup);
+  void detachChild(Node* child, bool cleanup);
+  void markParentOrderDirty();
+  // The children with a reference held, for walks that callbacks may change.
+  std::vector<RefPtr<Node>> childrenSnapshot() const;
 
   Node* _parent = nullptr;
   std::vector<Node*> _children;

@@ -30,7 +30,11 @@ class Ref {
   Ref() = default;
 
  private:
+  friend class AutoreleasePool;
   unsigned _referenceCount = 1;
+  // References held by autorelease pools: dropping the count to zero while a
+  // pool still holds one is an over-release caught at the release, not later.
+  unsigned _autoreleaseCount = 0;
 };
 
 // Two-step factory: allocate without throwing, run `init(args...)`, hand the

@@ -5,7 +5,10 @@
 // 1 + `repeat` runs (kRepeatForever: no end). Scheduling a key that already
 // exists for the target re-arms it with the new settings. Timers may schedule
 // and unschedule timers - their own included - while being dispatched.
-// Paused targets keep their timers but they do not advance.
+// Paused targets keep their timers but they do not advance. The `paused`
+// argument sets a target's state only when the scheduler does not know the
+// target yet; pauseTarget/resumeTarget change it (a node does so as it enters
+// and exits), and unscheduleAllForTarget forgets it.
 
 #include <climits>
 #include <functional>
@@ -57,6 +60,11 @@ class Scheduler {
  private:
   struct Timer;
   struct Update;
+  void runMainThreadFunctions();
+  void advance(Timer& timer, float dt);
+  void fire(Timer& timer, float dt);
+  void purgeRemoved();
+
   std::vector<std::shared_ptr<Timer>> _timers;  // order of scheduling
   std::vector<std::shared_ptr<Update>> _updates;
   std::map<void*, bool> _paused;

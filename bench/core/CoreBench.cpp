@@ -1,0 +1,78 @@
+// One frame of a busy scene, and touch dispatch through many listeners.
+
+#include <benchmark/benchmark.h>
+
+#include "core/Action.h"
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "core/EventListener.h"
+#include "core/Scene.h"
+#include "core/Touch.h"
+#include "testing/HeadlessDriver.h"
+
+namespace {
+
+using namespace ge;
+
+Scene* startScene(ge::testing::HeadlessDriver& driver) {
+  Scene* scene = Scene::create();
+  Director::getInstance()->runWithScene(scene);
+  driver.step();
+  return scene;
+}
+
+// 1,000 nodes, each running a sequence of moves, a rotation, a delay and a
+// callback (repeated so that every frame has work and parts keep changing).
+void BM_FrameUpdate1000Sequences(benchmark::State& state) {
+  ge::testing::HeadlessDriver driver;
+  Scene* scene = startScene(driver);
+  int callbacks = 0;
+  for (int i = 0; i < 1000; ++i) {
+    Node* node = Node::create();
+    node->setPosition(static_cast<float>(i % 40) * 30, static_cast<float>(i / 40) * 28);
+    scene->addChild(node, i % 3);
+    const float d = 0.2f + static_cast<float>(i % 7) * 0.05f;
+    node->runAction(RepeatForever::create(Sequence::create(
+        {MoveBy::create(d, Vec2(10, 0)), RotateBy::create(d, 45), DelayTime::create(0.05f),
+         CallFunc::create([&callbacks] { ++callbacks; }), MoveBy::create(d, Vec2(-10, 0))})));
+  }
+  driver.step();
+  for (auto _ : state) Director::getInstance()->mainLoop(1.0f / 60);
+  benchmark::DoNotOptimize(callbacks);
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_FrameUpdate1000Sequences)->Unit(benchmark::kMicrosecond);
+
+// 200 one-by-one listeners on 200 buttons; each hit-tests the touch and none
+// claims it, so every listener hears the touch's begin.
+void BM_TouchDispatch200Listeners(benchmark::State& state) {
+  ge::testing::HeadlessDriver driver;
+  Scene* scene = startScene(driver);
+  int hits = 0;
+  for (int i = 0; i < 200; ++i) {
+    Node* button = Node::create();
+    button->setContentSize(Size(60, 30));
+    button->setPosition(static_cast<float>(i % 20) * 64, static_cast<float>(i / 20) * 34);
+    scene->addChild(button, i % 4);
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [button, &hits](Touch* touch, Event*) {
+      const Vec2 p = button->convertTouchToNodeSpace(touch);
+      if (Rect(0, 0, 60, 30).containsPoint(p)) ++hits;
+      return false;
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, button);
+  }
+  driver.step();
+  GLView* view = driver.view();
+  for (auto _ : state) {
+    view->handleTouchesBegin({0}, {Vec2(100, 700)});
+    view->handleTouchesEnd({0}, {Vec2(100, 700)});
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetLabel("one touch: began + ended");
+}
+BENCHMARK(BM_TouchDispatch200Listeners)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

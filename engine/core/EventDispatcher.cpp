@@ -1,0 +1,239 @@
+#include "core/EventDispatcher.h"
+
+#include <algorithm>
+
+#include "core/Director.h"
+#include "core/Event.h"
+#include "core/EventListener.h"
+#include "core/Log.h"
+#include "core/Node.h"
+#include "core/Scene.h"
+
+namespace ge {
+namespace {
+
+bool canHear(const EventListener& l) {
+  return l.isRegistered() && l.isEnabled() && (l.getAssociatedNode() == nullptr || l.getAssociatedNode()->isRunning());
+}
+
+bool contains(const std::vector<Touch*>& touches, const Touch* touch) {
+  return std::find(touches.begin(), touches.end(), touch) != touches.end();
+}
+
+}  // namespace
+
+EventDispatcher::EventDispatcher() = default;
+
+EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+  GE_EXPECT(node != nullptr, "a scene-graph listener needs a node");
+  addListener(listener, node, 0);
+}
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
+  GE_EXPECT(priority != 0, "fixed priority 0 is reserved for scene-graph listeners");
+  addListener(listener, nullptr, priority);
+}
+
+void EventDispatcher::addListener(EventListener* listener, Node* node, int priority) {
+  GE_EXPECT(listener != nullptr, "addEventListener of null");
+  GE_EXPECT(!listener->_registered, "the listener is already registered; clone() it");
+  listener->_registered = true;
+  listener->_paused = false;
+  listener->_node = node;
+  listener->_fixedPriority = priority;
+  listener->_order = _nextOrder++;
+  _listeners.push_back(Entry{RefPtr<EventListener>(listener)});
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+  for (Entry& entry : _listeners) {
+    if (!entry.removed && entry.listener.get() == listener) {
+      removeEntry(entry);
+      break;
+    }
+  }
+  purgeRemoved();
+}
+
+void EventDispatcher::removeEntry(Entry& entry) {
+  EventListener& l = *entry.listener;
+  l._registered = false;
+  l._node = nullptr;
+  if (l._type == EventListener::Type::TouchOneByOne) static_cast<EventListenerTouchOneByOne&>(l)._claimed.clear();
+  entry.removed = true;
+}
+
+template <class Fn>
+void EventDispatcher::forTargets(Node* node, bool recursive, Fn&& fn) {
+  for (Entry& entry : _listeners) {
+    if (!entry.removed && entry.listener->_node == node) fn(entry);
+  }
+  if (!recursive || node == nullptr) return;
+  for (Node* child : node->getChildren()) forTargets(child, true, fn);
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
+  if (node == nullptr) return;
+  forTargets(node, recursive, [this](Entry& e) { removeEntry(e); });
+  purgeRemoved();
+}
+
+void EventDispatcher::removeAllEventListeners() {
+  for (Entry& entry : _listeners) {
+    if (!entry.removed) removeEntry(entry);
+  }
+  purgeRemoved();
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
+  forTargets(node, recursive, [](Entry& e) { e.listener->_paused = true; });
+}
+
+void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) {
+  forTargets(node, recursive, [](Entry& e) { e.listener->_paused = false; });
+}
+
+size_t EventDispatcher::getListenerCount() const {
+  return std::count_if(_listeners.begin(), _listeners.end(), [](const Entry& e) { return !e.removed; });
+}
+
+void EventDispatcher::purgeRemoved() {
+  if (_dispatchDepth > 0) return;
+  std::erase_if(_listeners, [](const Entry& e) { return e.removed; });
+}
+
+void EventDispatcher::dispatchEvent(Event* event) {
+  GE_EXPECT(event != nullptr, "dispatchEvent of null");
+  if (!_enabled) return;
+  ++_dispatchDepth;
+  if (event->getType() == Event::Type::Touch) {
+    dispatchTouch(static_cast<EventTouch&>(*event));
+  } else if (event->getType() == Event::Type::Keyboard) {
+    dispatchKeyboard(static_cast<EventKeyboard&>(*event));
+  }
+  --_dispatchDepth;
+  purgeRemoved();
+}
+
+EventDispatcher::Listeners EventDispatcher::orderedListeners(int type) const {
+  Listeners negative, positive, sceneGraph;
+  std::unordered_map<Node*, Listeners> byNode;
+  for (const Entry& entry : _listeners) {
+    const EventListener& l = *entry.listener;
+    if (entry.removed || static_cast<int>(l._type) != type || l._paused) continue;
+    if (l._node) {
+      byNode[l._node].push_back(entry.listener);
+    } else {
+      (l._fixedPriority < 0 ? negative : positive).push_back(entry.listener);
+    }
+  }
+  auto byPriority = [](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
+    if (a->_fixedPriority != b->_fixedPriority) return a->_fixedPriority < b->_fixedPriority;
+    return a->_order < b->_order;
+  };
+  std::sort(negative.begin(), negative.end(), byPriority);
+  std::sort(positive.begin(), positive.end(), byPriority);
+  Scene* running = Director::getInstance()->getRunningScene();
+  if (running && !byNode.empty()) collectSceneGraph(running, byNode, negative);
+  negative.insert(negative.end(), positive.begin(), positive.end());
+  return negative;
+}
+
+void EventDispatcher::collectSceneGraph(Node* node, const std::unordered_map<Node*, Listeners>& byNode,
+                                        Listeners& out) const {
+  // Reverse drawing order: children drawn over this node (z >= 0) hear
+  // first, the last drawn first; then the node; then the children below it.
+  node->sortAllChildren();
+  const std::vector<Node*>& children = node->getChildren();
+  size_t i = children.size();
+  for (; i > 0 && children[i - 1]->getLocalZOrder() >= 0; --i) collectSceneGraph(children[i - 1], byNode, out);
+  auto own = byNode.find(node);
+  if (own != byNode.end()) out.insert(out.end(), own->second.begin(), own->second.end());
+  for (; i > 0; --i) collectSceneGraph(children[i - 1], byNode, out);
+}
+
+void EventDispatcher::dispatchTouch(EventTouch& event) {
+  std::vector<Touch*> unswallowed = event.getTouches();
+  dispatchOneByOne(event, unswallowed);
+  if (!event.isStopped() && !unswallowed.empty()) dispatchAllAtOnce(event, unswallowed);
+  const auto code = event.getEventCode();
+  if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) {
+    forgetTouches(event.getTouches());
+  }
+}
+
+void EventDispatcher::dispatchOneByOne(EventTouch& event, std::vector<Touch*>& unswallowed) {
+  const Listeners listeners = orderedListeners(static_cast<int>(EventListener::Type::TouchOneByOne));
+  if (listeners.empty()) return;
+  using Code = EventTouch::EventCode;
+  for (Touch* touch : event.getTouches()) {
+    for (const RefPtr<EventListener>& base : listeners) {
+      auto& l = static_cast<EventListenerTouchOneByOne&>(*base);
+      if (l._paused || !canHear(l)) continue;
+      event.setCurrentTarget(l._node);
+      bool claimed = false;
+      if (event.getEventCode() == Code::BEGAN) {
+        claimed = l.onTouchBegan && l.onTouchBegan(touch, &event);
+        if (claimed && l._registered) l._claimed.push_back(touch);
+      } else if (contains(l._claimed, touch)) {
+        claimed = true;
+        if (event.getEventCode() == Code::MOVED) {
+          if (l.onTouchMoved) l.onTouchMoved(touch, &event);
+        } else {
+          std::erase(l._claimed, touch);
+          auto& handler = event.getEventCode() == Code::ENDED ? l.onTouchEnded : l.onTouchCancelled;
+          if (handler) handler(touch, &event);
+        }
+      }
+      if (claimed && l._swallow) {
+        std::erase(unswallowed, touch);
+        break;
+      }
+      if (event.isStopped()) return;
+    }
+  }
+}
+
+void EventDispatcher::dispatchAllAtOnce(EventTouch& event, const std::vector<Touch*>& touches) {
+  const Listeners listeners = orderedListeners(static_cast<int>(EventListener::Type::TouchAllAtOnce));
+  using Code = EventTouch::EventCode;
+  for (const RefPtr<EventListener>& base : listeners) {
+    auto& l = static_cast<EventListenerTouchAllAtOnce&>(*base);
+    if (l._paused || !canHear(l)) continue;
+    event.setCurrentTarget(l._node);
+    switch (event.getEventCode()) {
+      case Code::BEGAN: if (l.onTouchesBegan) l.onTouchesBegan(touches, &event); break;
+      case Code::MOVED: if (l.onTouchesMoved) l.onTouchesMoved(touches, &event); break;
+      case Code::ENDED: if (l.onTouchesEnded) l.onTouchesEnded(touches, &event); break;
+      case Code::CANCELLED: if (l.onTouchesCancelled) l.onTouchesCancelled(touches, &event); break;
+    }
+    if (event.isStopped()) return;
+  }
+}
+
+void EventDispatcher::forgetTouches(const std::vector<Touch*>& touches) {
+  // A finished touch is freed by the view; no listener may keep a claim on it
+  // (one that was paused when the touch ended would otherwise match a new
+  // touch made at the same address).
+  for (Entry& entry : _listeners) {
+    if (entry.listener->_type != EventListener::Type::TouchOneByOne) continue;
+    auto& claimed = static_cast<EventListenerTouchOneByOne&>(*entry.listener)._claimed;
+    for (Touch* touch : touches) std::erase(claimed, touch);
+  }
+}
+
+void EventDispatcher::dispatchKeyboard(EventKeyboard& event) {
+  const Listeners listeners = orderedListeners(static_cast<int>(EventListener::Type::Keyboard));
+  for (const RefPtr<EventListener>& base : listeners) {
+    auto& l = static_cast<EventListenerKeyboard&>(*base);
+    if (l._paused || !canHear(l)) continue;
+    event.setCurrentTarget(l._node);
+    auto& handler = event.isPressed() ? l.onKeyPressed : l.onKeyReleased;
+    if (handler) handler(event.getKeyCode(), &event);
+    if (event.isStopped()) return;
+  }
+}
+
+}  // namespace ge

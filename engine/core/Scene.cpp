@@ -1,0 +1,25 @@
+#include "core/Scene.h"
+
+#include "core/Director.h"
+
+namespace ge {
+
+Scene* Scene::create() { return createRef<Scene>(); }
+
+bool Scene::init() {
+  if (!Node::init()) return false;
+  setAnchorPoint(Vec2::ZERO);
+  setContentSize(Director::getInstance()->getVisibleSize());
+  return true;
+}
+
+Layer* Layer::create() { return createRef<Layer>(); }
+
+bool Layer::init() {
+  if (!Node::init()) return false;
+  setAnchorPoint(Vec2::ZERO);
+  setContentSize(Director::getInstance()->getVisibleSize());
+  return true;
+}
+
+}  // namespace ge
