@@ -1,0 +1,98 @@
+// The settings store on the paths the game hits on every shot and sound, and
+// the catalogue parse at start-up.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "resources/FileUtils.h"
+#include "resources/Plist.h"
+#include "resources/UserDefault.h"
+
+namespace {
+
+// A scratch writable folder for the store, removed at the end of the benchmark.
+class ScratchStore {
+ public:
+  ScratchStore() {
+    std::string templ = (std::filesystem::temp_directory_path() / "ge-bench-XXXXXX").string();
+    _dir = ::mkdtemp(templ.data()) ? templ : std::string("/tmp");
+    ge::FileUtils::getInstance()->setWritablePath(_dir);
+    ge::UserDefault::resetForTests();
+  }
+  ~ScratchStore() {
+    ge::UserDefault::resetForTests();
+    ge::FileUtils::resetForTests();
+    std::error_code ec;
+    if (_dir != "/tmp") std::filesystem::remove_all(_dir, ec);
+  }
+
+ private:
+  std::string _dir;
+};
+
+// Each iteration is a committed upsert (the value alternates, so none is skipped).
+void BM_SettingsSet(benchmark::State& state) {
+  ScratchStore scratch;
+  ge::UserDefault* store = ge::UserDefault::getInstance();
+  int i = 0;
+  for (auto _ : state) store->setIntegerForKey("unlockScore_04", ++i);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SettingsSet);
+
+void BM_SettingsGet(benchmark::State& state) {
+  ScratchStore scratch;
+  ge::UserDefault::getInstance()->setBoolForKey("isGunUnlcoked_05_03", true);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ge::UserDefault::getInstance()->getBoolForKey("isGunUnlcoked_05_03", false));
+  }
+}
+BENCHMARK(BM_SettingsGet);
+
+void BM_SettingsGetAbsent(benchmark::State& state) {
+  ScratchStore scratch;
+  for (auto _ : state) benchmark::DoNotOptimize(ge::UserDefault::getInstance()->getBoolForKey("isSoundOn", true));
+}
+BENCHMARK(BM_SettingsGetAbsent);
+
+// Eight categories of twelve guns, the shape of the game's catalogue.
+std::string catalogueText() {
+  ge::ValueVector categories;
+  for (int t = 1; t <= 8; ++t) {
+    ge::ValueVector guns;
+    for (int g = 1; g <= 12; ++g) {
+      char index[8];
+      std::snprintf(index, sizeof index, "%02d", g);
+      guns.emplace_back(ge::ValueMap{{"index", ge::Value(index)},
+                                     {"name", ge::Value("Gun number " + std::to_string(g))},
+                                     {"shootMode", ge::Value(g % 2)},
+                                     {"shootSpeed", ge::Value(8)},
+                                     {"bulletNum", ge::Value(30)},
+                                     {"unlockBulletNum", ge::Value(200 * g)},
+                                     {"throwSpeed", ge::Value(1.25)}});
+    }
+    char type[8];
+    std::snprintf(type, sizeof type, "%02d", t);
+    categories.emplace_back(ge::ValueMap{
+        {"type", ge::Value(type)}, {"name", ge::Value("Category")}, {"guns", ge::Value(std::move(guns))}});
+  }
+  return ge::plist::writeValueVector(categories);
+}
+
+void BM_PlistParseCatalogue(benchmark::State& state) {
+  std::string text = catalogueText();
+  for (auto _ : state) {
+    ge::ValueVector v = ge::plist::parseValueVector(text.data(), text.size());
+    benchmark::DoNotOptimize(v.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["file_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_PlistParseCatalogue);
+
+}  // namespace
+
+BENCHMARK_MAIN();

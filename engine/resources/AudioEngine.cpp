@@ -1,0 +1,195 @@
+#include "resources/AudioEngine.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+#include "core/Log.h"
+#include "resources/FileUtils.h"
+
+namespace ge {
+
+namespace {
+
+constexpr int kInitialChannels = 32;
+constexpr int kMaxChannels = 256;
+
+std::unique_ptr<AudioEngine>& instanceSlot() {
+  static std::unique_ptr<AudioEngine> instance;
+  return instance;
+}
+
+}  // namespace
+
+void AudioEngine::ChunkFree::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+
+AudioEngine* AudioEngine::getInstance() {
+  auto& slot = instanceSlot();
+  if (!slot) slot = std::make_unique<AudioEngine>(Token{});
+  return slot.get();
+}
+
+void AudioEngine::resetForTests() { instanceSlot().reset(); }
+
+AudioEngine::AudioEngine(Token) {}
+
+AudioEngine::~AudioEngine() { close(); }
+
+unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+  ensureOpen();
+  AudioEvent event{AudioEvent::Action::Play, file, 0, loop, pitch, pan, gain};
+  int channel = -1;
+  if (_open) {
+    Mix_Chunk* chunk = chunkFor(file);
+    if (chunk == nullptr) return 0;
+    channel = startChannel(chunk, loop, pan, gain);
+    if (channel < 0) return 0;
+  } else if (!canPlay(file)) {
+    return 0;
+  }
+  event.id = _nextId++;
+  if (channel >= 0) {
+    // The channel was free, so whatever played on it before has ended.
+    if (unsigned previous = _channelOwner[channel]) _playing.erase(previous);
+    _channelOwner[channel] = event.id;
+  }
+  if (channel >= 0 || loop) _playing[event.id] = Playing{channel, event};
+  if (_observer) _observer(event);
+  return event.id;
+}
+
+void AudioEngine::stopEffect(unsigned id) {
+  auto it = _playing.find(id);
+  if (it == _playing.end()) return;
+  if (stillPlaying(id, it->second)) halt(id, it->second);
+  _playing.erase(it);
+}
+
+void AudioEngine::stopAllEffects() {
+  std::vector<unsigned> ids;
+  for (const auto& [id, p] : _playing) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());  // events in the order the effects started
+  for (unsigned id : ids) stopEffect(id);
+  if (_open) Mix_HaltChannel(-1);
+}
+
+void AudioEngine::preloadEffect(const std::string& file) {
+  if (ensureOpen()) {
+    chunkFor(file);
+  } else {
+    canPlay(file);
+  }
+}
+
+bool AudioEngine::isEffectPlaying(unsigned id) const {
+  auto it = _playing.find(id);
+  return it != _playing.end() && stillPlaying(id, it->second);
+}
+
+void AudioEngine::setObserver(Observer observer) { _observer = std::move(observer); }
+
+bool AudioEngine::ensureOpen() {
+  if (_initialised) return _open;
+  _initialised = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    log("AUDIO: cannot start SDL audio (%s); sounds are silent", SDL_GetError());
+    return false;
+  }
+  int wanted = MIX_INIT_OGG | MIX_INIT_MP3;
+  if ((Mix_Init(wanted) & wanted) != wanted) log("AUDIO: some decoders are missing: %s", Mix_GetError());
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    log("AUDIO: cannot open the audio device (%s); sounds are silent", Mix_GetError());
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  _channelOwner.assign(static_cast<size_t>(Mix_AllocateChannels(kInitialChannels)), 0);
+  _open = true;
+  return true;
+}
+
+void AudioEngine::close() {
+  _playing.clear();
+  if (!_open) return;
+  Mix_HaltChannel(-1);
+  _chunks.clear();  // chunks go before the device they were converted for
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  _open = false;
+}
+
+// Without a device nothing decodes; an effect counts as played when its bytes are there.
+bool AudioEngine::canPlay(const std::string& file) {
+  FileUtils* files = FileUtils::getInstance();
+  std::string path = files->fullPathForFilename(file);
+  if (_silentReadable.count(path)) return true;
+  if (files->getDataFromFile(file).isNull()) {
+    log("AUDIO: cannot read \"%s\"", file.c_str());
+    return false;
+  }
+  _silentReadable.insert(path);
+  return true;
+}
+
+Mix_Chunk* AudioEngine::chunkFor(const std::string& file) {
+  FileUtils* files = FileUtils::getInstance();
+  std::string path = files->fullPathForFilename(file);
+  if (auto it = _chunks.find(path); it != _chunks.end()) return it->second.get();
+  Data bytes = files->getDataFromFile(file);
+  if (bytes.isNull()) {
+    log("AUDIO: cannot read \"%s\"", file.c_str());
+    return nullptr;
+  }
+  // The chunk holds its own decoded samples; the file's bytes can go.
+  Chunk chunk(Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.getBytes(), static_cast<int>(bytes.getSize())), 1));
+  if (!chunk) {
+    log("AUDIO: cannot decode \"%s\": %s", file.c_str(), Mix_GetError());
+    return nullptr;
+  }
+  return _chunks.emplace(path, std::move(chunk)).first->second.get();
+}
+
+int AudioEngine::startChannel(Mix_Chunk* chunk, bool loop, float pan, float gain) {
+  int channel = freeChannel();
+  if (channel < 0) {
+    log("AUDIO: all %d channels are busy", static_cast<int>(_channelOwner.size()));
+    return -1;
+  }
+  pan = std::clamp(pan, -1.0f, 1.0f);
+  auto left = static_cast<Uint8>(255 * std::min(1.0f, 1.0f - pan));
+  auto right = static_cast<Uint8>(255 * std::min(1.0f, 1.0f + pan));
+  Mix_Volume(channel, static_cast<int>(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  Mix_SetPanning(channel, left, right);
+  if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+    log("AUDIO: cannot play: %s", Mix_GetError());
+    return -1;
+  }
+  return channel;
+}
+
+int AudioEngine::freeChannel() {
+  int channel = Mix_GroupAvailable(-1);
+  if (channel >= 0 || _channelOwner.size() >= static_cast<size_t>(kMaxChannels)) return channel;
+  int count = Mix_AllocateChannels(static_cast<int>(_channelOwner.size()) * 2);
+  _channelOwner.resize(static_cast<size_t>(count), 0);
+  return Mix_GroupAvailable(-1);
+}
+
+bool AudioEngine::stillPlaying(unsigned id, const Playing& p) const {
+  if (p.channel < 0) return true;
+  return _open && _channelOwner[p.channel] == id && Mix_Playing(p.channel) != 0;
+}
+
+void AudioEngine::halt(unsigned id, Playing& p) {
+  if (p.channel >= 0) {
+    Mix_HaltChannel(p.channel);
+    _channelOwner[p.channel] = 0;
+  }
+  AudioEvent event = p.event;
+  event.action = AudioEvent::Action::Stop;
+  if (_observer) _observer(event);
+}
+
+}  // namespace ge

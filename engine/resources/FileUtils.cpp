@@ -1,0 +1,295 @@
+#include "resources/FileUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "core/Log.h"
+#include "resources/Plist.h"
+
+namespace fs = std::filesystem;
+
+namespace ge {
+
+namespace {
+
+#if defined(__ANDROID__) || defined(GE_ANDROID_FILE_PATHS)
+constexpr bool kAndroidAssets = true;
+#else
+constexpr bool kAndroidAssets = false;
+#endif
+
+std::string workingDirectory() {
+  std::error_code ec;
+  std::string cwd = fs::current_path(ec).string();
+  return ec ? std::string("/") : cwd;
+}
+
+std::string withSlash(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// ~/.config/<program>/, as desktop programs keep their state.
+std::string defaultWritablePath() {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
+    base = std::string(home) + "/.config";
+  } else {
+    base = workingDirectory();
+  }
+  std::error_code ec;
+  std::string program = fs::read_symlink("/proc/self/exe", ec).filename().string();
+  return withSlash(withSlash(base) + (ec || program.empty() ? "ge" : program));
+}
+
+Data readWholeFile(const std::string& path) {
+  Data data;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  struct stat st {};
+  if (!file || ::fstat(::fileno(file.get()), &st) != 0) {
+    log("FILES: cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
+    return data;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    log("FILES: cannot read \"%s\": not a file", path.c_str());
+    return data;
+  }
+  size_t size = static_cast<size_t>(st.st_size);
+  if (size == 0) return data;
+  auto* bytes = static_cast<uint8_t*>(std::malloc(size));
+  if (bytes == nullptr) {
+    log("FILES: no memory for \"%s\" (%zu bytes)", path.c_str(), size);
+    return data;
+  }
+  size_t got = std::fread(bytes, 1, size, file.get());
+  data.fastSet(bytes, got);  // a file that shrank meanwhile: what was there
+  return data;
+}
+
+// Writes beside the target, then renames over it: readers and a crash see
+// either the old file or the new one, never a torn one.
+bool replaceFile(const std::string& path, const uint8_t* bytes, size_t size) {
+  std::string temp = path + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    log("FILES: cannot write \"%s\": %s", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  bool ok = ::fchmod(fd, 0644) == 0;
+  for (size_t done = 0; ok && done < size;) {
+    ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  int savedErrno = errno;
+  ok = (::close(fd) == 0) && ok;
+  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
+  if (ok) savedErrno = errno;
+  ::unlink(temp.c_str());
+  log("FILES: cannot write \"%s\": %s", path.c_str(), std::strerror(savedErrno));
+  return false;
+}
+
+}  // namespace
+
+bool detail::isAbsolutePathIn(const std::string& path, bool androidAssets) {
+  if (!path.empty() && path[0] == '/') return true;
+  return androidAssets && path.compare(0, 7, "assets/") == 0;
+}
+
+FileUtils* FileUtils::getInstance() {
+  static FileUtils instance;
+  return &instance;
+}
+
+void FileUtils::resetForTests() { getInstance()->resetState(); }
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+  std::vector<std::string> normalized;
+  for (const std::string& p : paths) {
+    std::string dir = normalizeDirectory(p);
+    if (std::find(normalized.begin(), normalized.end(), dir) == normalized.end()) normalized.push_back(dir);
+  }
+  std::lock_guard lock(_mutex);
+  if (normalized == _searchPaths) return;
+  _searchPaths = std::move(normalized);
+  _fullPathCache.clear();
+  ++_generation;
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+  std::string dir = normalizeDirectory(path);
+  std::lock_guard lock(_mutex);
+  if (std::find(_searchPaths.begin(), _searchPaths.end(), dir) != _searchPaths.end()) return;
+  _searchPaths.insert(front ? _searchPaths.begin() : _searchPaths.end(), dir);
+  _fullPathCache.clear();
+  ++_generation;
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+  std::lock_guard lock(_mutex);
+  return _searchPaths;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+  if (name.empty() || isAbsolutePath(name)) return name;
+  std::vector<std::string> paths;
+  uint64_t generation = 0;
+  {
+    std::lock_guard lock(_mutex);
+    if (auto it = _fullPathCache.find(name); it != _fullPathCache.end()) return it->second;
+    paths = _searchPaths;
+    generation = _generation;
+  }
+  // Searched without the lock: stat() is slow and other threads read too.
+  std::string found = searchFor(name, std::move(paths));
+  if (found.empty()) return name;  // misses are not cached: the file may appear later
+  std::lock_guard lock(_mutex);
+  // An answer found under search paths that changed meanwhile is not cached.
+  if (generation == _generation) _fullPathCache.emplace(name, found);
+  return found;
+}
+
+bool FileUtils::isFileExist(const std::string& name) const {
+  if (name.empty()) return false;
+  if (isAbsolutePath(name)) return isRegularFile(name);
+  return isAbsolutePath(fullPathForFilename(name));
+}
+
+bool FileUtils::isAbsolutePath(const std::string& path) const {
+  return detail::isAbsolutePathIn(path, kAndroidAssets);
+}
+
+std::string FileUtils::getWritablePath() const {
+  std::string dir;
+  {
+    std::lock_guard lock(_mutex);
+    dir = _writablePath;
+  }
+  if (dir.empty()) dir = defaultWritablePath();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) log("FILES: cannot create the writable folder \"%s\": %s", dir.c_str(), ec.message().c_str());
+  return dir;
+}
+
+void FileUtils::setWritablePath(const std::string& dir) {
+  std::string normalized = dir.empty() ? std::string() : normalizeDirectory(dir);
+  std::lock_guard lock(_mutex);
+  if (normalized == _writablePath) return;
+  _writablePath = normalized;
+}
+
+// --- The five hooked reads. Every engine loader comes through here. ---
+
+unsigned char* FileUtils::getFileData(const std::string& name, const char* mode, ssize_t* size) {
+  GE_EXPECT(mode != nullptr, "getFileData needs a mode (\"r\" or \"rb\")");
+  Data data = readThroughHook(name, &FileReadHook::readBytes);
+  size_t taken = 0;
+  uint8_t* bytes = data.takeBuffer(&taken);
+  if (size) *size = static_cast<ssize_t>(taken);
+  return bytes;
+}
+
+Data FileUtils::getDataFromFile(const std::string& name) { return readThroughHook(name, &FileReadHook::readBytes); }
+
+std::string FileUtils::getStringFromFile(const std::string& name) {
+  Data data = readThroughHook(name, &FileReadHook::readBytes);
+  return std::string(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
+}
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& name) {
+  Data data = readThroughHook(name, &FileReadHook::readPlist);
+  return plist::parseValueMap(reinterpret_cast<const char*>(data.getBytes()), data.getSize(), name);
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string& name) {
+  Data data = readThroughHook(name, &FileReadHook::readPlist);
+  return plist::parseValueVector(reinterpret_cast<const char*>(data.getBytes()), data.getSize(), name);
+}
+
+Data FileUtils::readThroughHook(const std::string& name, HookRead read) {
+  std::string resolved = fullPathForFilename(name);
+  if (FileReadHook* hook = _hook.load()) {
+    Data out;
+    if ((hook->*read)(name, resolved, out)) return out;
+  }
+  if (!isAbsolutePath(resolved)) {
+    log("FILES: cannot find \"%s\"", name.c_str());
+    return {};
+  }
+  return readWholeFile(resolved);
+}
+
+// --- end of the hooked reads ---
+
+ValueMap FileUtils::getValueMapFromData(const char* bytes, size_t size) {
+  return plist::parseValueMap(bytes, size);
+}
+
+ValueVector FileUtils::getValueVectorFromData(const char* bytes, size_t size) {
+  return plist::parseValueVector(bytes, size);
+}
+
+bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& path) {
+  return writeStringToFile(plist::writeValueMap(map), path);
+}
+
+bool FileUtils::writeValueVectorToFile(const ValueVector& vector, const std::string& path) {
+  return writeStringToFile(plist::writeValueVector(vector), path);
+}
+
+bool FileUtils::writeDataToFile(const Data& data, const std::string& path) {
+  GE_EXPECT(!path.empty(), "writeDataToFile needs a path");
+  return replaceFile(path, data.getBytes(), data.getSize());
+}
+
+bool FileUtils::writeStringToFile(const std::string& text, const std::string& path) {
+  GE_EXPECT(!path.empty(), "writeStringToFile needs a path");
+  return replaceFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+void FileUtils::setReadHook(FileReadHook* hook) { _hook.store(hook); }
+
+std::string FileUtils::normalizeDirectory(const std::string& dir) const {
+  if (isAbsolutePath(dir)) return withSlash(dir);
+  return withSlash(withSlash(workingDirectory()) + dir);
+}
+
+std::string FileUtils::searchFor(const std::string& name, std::vector<std::string> paths) const {
+  if (paths.empty()) paths.push_back(withSlash(workingDirectory()));
+  for (const std::string& dir : paths) {
+    std::string candidate = dir + name;
+    if (isRegularFile(candidate)) return candidate;
+  }
+  return {};
+}
+
+void FileUtils::resetState() {
+  std::lock_guard lock(_mutex);
+  _searchPaths.clear();
+  _fullPathCache.clear();
+  ++_generation;
+  _writablePath.clear();
+  _hook.store(nullptr);
+}
+
+}  // namespace ge

@@ -1,0 +1,107 @@
+#pragma once
+// The engine's file reader: search paths, the writable folder, whole-file
+// reads and property lists.
+//
+// Every loader of the engine gets its bytes through the five reads below, never
+// by opening files itself, so that a packed build can serve them from archives
+// through one FileReadHook. Reads may come from worker threads (asynchronous
+// texture loading), so the path state is guarded.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "resources/Data.h"
+#include "resources/Value.h"
+
+namespace ge {
+
+// A packed build's way in: the hook sees each read first and may answer it.
+class FileReadHook {
+ public:
+  virtual ~FileReadHook() = default;
+  // Byte and data reads: called first with the requested name and its resolved
+  // path. Return true when the hook has answered (then `out` is the result,
+  // possibly empty, and FileUtils reads nothing else).
+  virtual bool readBytes(const std::string& requested, const std::string& resolved, Data& out) = 0;
+  // Property-list reads (map and vector): same, `out` holds the plist bytes to parse.
+  virtual bool readPlist(const std::string& requested, const std::string& resolved, Data& out) = 0;
+};
+
+class FileUtils {
+ public:
+  static FileUtils* getInstance();
+  // Drops the caches, the search paths, the writable folder setting and the hook.
+  static void resetForTests();
+
+  FileUtils(const FileUtils&) = delete;
+  FileUtils& operator=(const FileUtils&) = delete;
+
+  // Paths are made absolute (against the working directory) and end in "/".
+  // With no search path set, the working directory is searched.
+  void setSearchPaths(const std::vector<std::string>& paths);
+  void addSearchPath(const std::string& path, bool front = false);
+  std::vector<std::string> getSearchPaths() const;
+
+  // The absolute path of the first search path holding `name`; an absolute
+  // path as is; `name` unchanged when nothing is found (callers rely on that
+  // to tell "not found").
+  std::string fullPathForFilename(const std::string& name) const;
+  bool isFileExist(const std::string& name) const;
+  bool isAbsolutePath(const std::string& path) const;
+
+  // Ends in "/"; created on first use.
+  std::string getWritablePath() const;
+  void setWritablePath(const std::string& dir);  // "" restores the default
+
+  // The five hooked reads. A missing file gives an empty result and a log line.
+  // Malloc'd, the caller free()s it; null and *size 0 on failure or an empty
+  // file. `mode` is "r" or "rb" (the same on this platform).
+  unsigned char* getFileData(const std::string& name, const char* mode, ssize_t* size);
+  Data getDataFromFile(const std::string& name);
+  // Exactly the file's bytes (for text use).
+  std::string getStringFromFile(const std::string& name);
+  ValueMap getValueMapFromFile(const std::string& name);
+  ValueVector getValueVectorFromFile(const std::string& name);
+
+  ValueMap getValueMapFromData(const char* bytes, size_t size);
+  ValueVector getValueVectorFromData(const char* bytes, size_t size);
+
+  // Writes replace the file whole (temp file + rename), so a crash leaves
+  // either the old or the new contents. The folder must exist.
+  bool writeValueMapToFile(const ValueMap& map, const std::string& path);
+  bool writeValueVectorToFile(const ValueVector& vector, const std::string& path);
+  bool writeDataToFile(const Data& data, const std::string& path);
+  bool writeStringToFile(const std::string& text, const std::string& path);
+
+  // Not owned; null removes.
+  void setReadHook(FileReadHook* hook);
+
+ private:
+  FileUtils() = default;
+  std::string normalizeDirectory(const std::string& dir) const;
+  std::string searchFor(const std::string& name, std::vector<std::string> paths) const;
+  using HookRead = bool (FileReadHook::*)(const std::string&, const std::string&, Data&);
+  // The one place the hooked reads meet the hook.
+  Data readThroughHook(const std::string& name, HookRead read);
+  void resetState();
+
+  mutable std::mutex _mutex;  // guards everything below except the hook
+  std::vector<std::string> _searchPaths;
+  mutable std::unordered_map<std::string, std::string> _fullPathCache;
+  uint64_t _generation = 0;  // bumped whenever the search paths change
+  std::string _writablePath;
+  std::atomic<FileReadHook*> _hook = nullptr;
+};
+
+namespace detail {
+// "/..." everywhere; also "assets/..." (the APK's asset root) on Android.
+bool isAbsolutePathIn(const std::string& path, bool androidAssets);
+}  // namespace detail
+
+}  // namespace ge

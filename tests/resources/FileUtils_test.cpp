@@ -1,0 +1,320 @@
+#include "resources/FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "ResourcesTestSupport.h"
+#include "resources/Plist.h"
+
+namespace ge {
+namespace {
+
+namespace fs = std::filesystem;
+using restest::LogTap;
+using restest::readFile;
+using restest::TempDir;
+
+class FileUtilsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FileUtils::resetForTests(); }
+  void TearDown() override { FileUtils::resetForTests(); }
+
+  FileUtils& files = *FileUtils::getInstance();
+  TempDir a, b;
+};
+
+TEST_F(FileUtilsTest, SearchPathsAreTriedInOrder) {
+  std::string inA = a.write("img/x.png", "A");
+  std::string inB = b.write("img/x.png", "B");
+  std::string onlyB = b.write("only_b.txt", "b");
+  files.setSearchPaths({a.path(), b.path()});
+  EXPECT_EQ(files.fullPathForFilename("img/x.png"), inA);
+  EXPECT_EQ(files.fullPathForFilename("only_b.txt"), onlyB);
+
+  files.addSearchPath(b.path(), true);  // already there: not added again, order kept
+  EXPECT_EQ(files.getSearchPaths().size(), 2u);
+  EXPECT_EQ(files.fullPathForFilename("img/x.png"), inA);
+
+  files.setSearchPaths({b.path(), a.path()});  // the cached answer must not survive
+  EXPECT_EQ(files.fullPathForFilename("img/x.png"), inB);
+  EXPECT_EQ(files.getStringFromFile("img/x.png"), "B");
+}
+
+TEST_F(FileUtilsTest, AddSearchPathAtTheFrontWins) {
+  a.write("x.txt", "A");
+  std::string inB = b.write("x.txt", "B");
+  files.setSearchPaths({a.path()});
+  EXPECT_EQ(files.getStringFromFile("x.txt"), "A");
+  files.addSearchPath(b.path(), true);
+  EXPECT_EQ(files.fullPathForFilename("x.txt"), inB);
+}
+
+TEST_F(FileUtilsTest, SearchPathsAreMadeAbsoluteWithATrailingSlash) {
+  std::string relative = fs::relative(a.path(), fs::current_path()).string();
+  ASSERT_NE(relative.front(), '/');
+  files.setSearchPaths({relative, b.path().substr(0, b.path().size() - 1), b.path()});
+  std::vector<std::string> paths = files.getSearchPaths();
+  ASSERT_EQ(paths.size(), 2u);  // b given twice, kept once
+  EXPECT_EQ(fs::canonical(paths[0]), fs::canonical(a.path()));
+  EXPECT_EQ(paths[0].front(), '/');
+  EXPECT_EQ(paths[0].back(), '/');
+  EXPECT_EQ(paths[1], b.path());
+}
+
+TEST_F(FileUtilsTest, NamesThatAreNotFoundComeBackUnchanged) {
+  std::string existing = a.write("here.txt", "x");
+  files.setSearchPaths({a.path()});
+  const std::pair<std::string, std::string> cases[] = {
+      {"missing.png", "missing.png"},
+      {"data/config.plist", "data/config.plist"},
+      {"/no/such/file", "/no/such/file"},
+      {existing, existing},
+      {"", ""},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(files.fullPathForFilename(name), expected) << name;
+}
+
+TEST_F(FileUtilsTest, AFileThatAppearsLaterIsFound) {
+  files.setSearchPaths({a.path()});
+  EXPECT_EQ(files.fullPathForFilename("late.txt"), "late.txt");
+  std::string path = a.write("late.txt", "x");
+  EXPECT_EQ(files.fullPathForFilename("late.txt"), path);
+}
+
+TEST_F(FileUtilsTest, IsFileExistSeesFilesOnly) {
+  std::string file = a.write("sub/f.txt", "x");
+  files.setSearchPaths({a.path()});
+  EXPECT_TRUE(files.isFileExist("sub/f.txt"));
+  EXPECT_TRUE(files.isFileExist(file));
+  EXPECT_FALSE(files.isFileExist("sub"));
+  EXPECT_FALSE(files.isFileExist("sub/none.txt"));
+  EXPECT_FALSE(files.isFileExist(a.file("none")));
+  EXPECT_FALSE(files.isFileExist(""));
+}
+
+TEST(FileUtilsPaths, AbsoluteMeansRootedOrUnderTheApkAssets) {
+  struct Case {
+    const char* path;
+    bool desktop, android;
+  };
+  const Case cases[] = {
+      {"/data/x.png", true, true},     {"assets/img/a.png", false, true}, {"img/a.png", false, false},
+      {"assetsx/a.png", false, false}, {"", false, false},                {"./a", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(detail::isAbsolutePathIn(c.path, false), c.desktop) << c.path;
+    EXPECT_EQ(detail::isAbsolutePathIn(c.path, true), c.android) << c.path;
+  }
+  EXPECT_TRUE(FileUtils::getInstance()->isAbsolutePath("/x"));
+  EXPECT_FALSE(FileUtils::getInstance()->isAbsolutePath("assets/x"));  // this is the desktop build
+}
+
+TEST_F(FileUtilsTest, WritablePathIsCreatedOnUseAndEndsInASlash) {
+  std::string dir = a.path() + "deep/er";
+  files.setWritablePath(dir);
+  EXPECT_FALSE(fs::exists(dir));
+  EXPECT_EQ(files.getWritablePath(), dir + "/");
+  EXPECT_TRUE(fs::is_directory(dir));
+
+  files.setWritablePath("");
+  std::string fallback = files.getWritablePath();
+  EXPECT_EQ(fallback.back(), '/');
+  EXPECT_EQ(fallback.front(), '/');
+}
+
+TEST_F(FileUtilsTest, GetFileDataHandsOverAMallocedBuffer) {
+  a.write("bytes.bin", std::string("ab\0cd", 5));
+  files.setSearchPaths({a.path()});
+  ssize_t size = -1;
+  unsigned char* bytes = files.getFileData("bytes.bin", "rb", &size);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(size, 5);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 5), std::string("ab\0cd", 5));
+  std::free(bytes);
+  EXPECT_EQ(files.getStringFromFile("bytes.bin"), std::string("ab\0cd", 5));
+  EXPECT_EQ(files.getDataFromFile("bytes.bin").getSize(), 5u);
+}
+
+TEST_F(FileUtilsTest, MissingOrEmptyFilesReadAsNothing) {
+  a.write("empty.txt", "");
+  files.setSearchPaths({a.path()});
+  LogTap tap;
+  ssize_t size = -1;
+  EXPECT_EQ(files.getFileData("missing.bin", "rb", &size), nullptr);
+  EXPECT_EQ(size, 0);
+  EXPECT_TRUE(tap.contains("FILES: cannot find \"missing.bin\""));
+  EXPECT_TRUE(files.getDataFromFile("missing.bin").isNull());
+  EXPECT_EQ(files.getStringFromFile("missing.bin"), "");
+  EXPECT_TRUE(files.getValueMapFromFile("missing.plist").empty());
+  EXPECT_TRUE(files.getValueVectorFromFile("missing.plist").empty());
+
+  size = -1;
+  EXPECT_EQ(files.getFileData("empty.txt", "r", &size), nullptr);
+  EXPECT_EQ(size, 0);
+}
+
+// --- the hook ---
+
+struct HookCall {
+  std::string kind, requested, resolved;
+};
+
+class RecordingHook : public FileReadHook {
+ public:
+  bool answers = true;
+  std::string answer;
+  std::vector<HookCall> calls;
+
+  bool readBytes(const std::string& requested, const std::string& resolved, Data& out) override {
+    return record("bytes", requested, resolved, out);
+  }
+  bool readPlist(const std::string& requested, const std::string& resolved, Data& out) override {
+    return record("plist", requested, resolved, out);
+  }
+
+ private:
+  bool record(const char* kind, const std::string& requested, const std::string& resolved, Data& out) {
+    calls.push_back({kind, requested, resolved});
+    if (answers) out.copy(reinterpret_cast<const uint8_t*>(answer.data()), answer.size());
+    return answers;
+  }
+};
+
+std::string plistWith(const std::string& word) {
+  return plist::writeValueMap({{"who", Value(word)}});
+}
+std::string vectorPlistWith(const std::string& word) {
+  return plist::writeValueVector({Value(word)});
+}
+
+struct HookedRead {
+  const char* label;
+  const char* kind;
+  bool vectorFile;
+  // Runs the read and renders what it gave.
+  std::function<std::string(FileUtils&, const std::string&)> read;
+};
+
+const HookedRead kHookedReads[] = {
+    {"getFileData", "bytes", false,
+     [](FileUtils& f, const std::string& name) {
+       ssize_t size = 0;
+       unsigned char* p = f.getFileData(name, "rb", &size);
+       std::string s(reinterpret_cast<char*>(p), static_cast<size_t>(size));
+       std::free(p);
+       return s;
+     }},
+    {"getDataFromFile", "bytes", false,
+     [](FileUtils& f, const std::string& name) {
+       Data d = f.getDataFromFile(name);
+       return std::string(reinterpret_cast<const char*>(d.getBytes()), d.getSize());
+     }},
+    {"getStringFromFile", "bytes", false, [](FileUtils& f, const std::string& name) { return f.getStringFromFile(name); }},
+    {"getValueMapFromFile", "plist", false,
+     [](FileUtils& f, const std::string& name) {
+       ValueMap m = f.getValueMapFromFile(name);
+       return m.empty() ? std::string() : m["who"].asString();
+     }},
+    {"getValueVectorFromFile", "plist", true,
+     [](FileUtils& f, const std::string& name) {
+       ValueVector v = f.getValueVectorFromFile(name);
+       return v.empty() ? std::string() : v[0].asString();
+     }},
+};
+
+class FileUtilsHook : public FileUtilsTest, public ::testing::WithParamInterface<HookedRead> {
+ protected:
+  void SetUp() override {
+    FileUtilsTest::SetUp();
+    const HookedRead& r = GetParam();
+    diskText = r.vectorFile ? vectorPlistWith("disk") : plistWith("disk");
+    hook.answer = r.vectorFile ? vectorPlistWith("hook") : plistWith("hook");
+    diskPath = a.write("data/config.plist", diskText);
+    files.setSearchPaths({a.path()});
+    files.setReadHook(&hook);
+  }
+  // What the read gives for a file holding `text`.
+  std::string expected(const std::string& text, const std::string& word) const {
+    return std::string(GetParam().kind) == "bytes" ? text : word;
+  }
+
+  RecordingHook hook;
+  std::string diskText, diskPath;
+};
+
+TEST_P(FileUtilsHook, SeesTheRequestedAndResolvedNamesFirstAndItsAnswerIsFinal) {
+  EXPECT_EQ(GetParam().read(files, "data/config.plist"), expected(hook.answer, "hook"));
+  ASSERT_EQ(hook.calls.size(), 1u);
+  EXPECT_EQ(hook.calls[0].kind, GetParam().kind);
+  EXPECT_EQ(hook.calls[0].requested, "data/config.plist");
+  EXPECT_EQ(hook.calls[0].resolved, diskPath);
+}
+
+TEST_P(FileUtilsHook, AnEmptyAnswerIsFinalToo) {
+  hook.answer.clear();
+  EXPECT_EQ(GetParam().read(files, "data/config.plist"), "");
+}
+
+TEST_P(FileUtilsHook, ANotFoundNameReachesTheHookUnresolved) {
+  EXPECT_EQ(GetParam().read(files, "img/packed.png"), expected(hook.answer, "hook"));
+  ASSERT_EQ(hook.calls.size(), 1u);
+  EXPECT_EQ(hook.calls[0].resolved, "img/packed.png");
+}
+
+TEST_P(FileUtilsHook, DecliningLetsTheEngineReadTheFile) {
+  hook.answers = false;
+  EXPECT_EQ(GetParam().read(files, "data/config.plist"), expected(diskText, "disk"));
+  EXPECT_EQ(hook.calls.size(), 1u);
+}
+
+TEST_P(FileUtilsHook, RemovedHookIsNotCalled) {
+  files.setReadHook(nullptr);
+  EXPECT_EQ(GetParam().read(files, "data/config.plist"), expected(diskText, "disk"));
+  EXPECT_TRUE(hook.calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(FiveReads, FileUtilsHook, ::testing::ValuesIn(kHookedReads),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// --- writing ---
+
+TEST_F(FileUtilsTest, WritesReplaceTheFileWholeAndLeaveNoTemporaries) {
+  std::string path = a.file("out.txt");
+  ASSERT_TRUE(files.writeStringToFile("first version, longer", path));
+  ASSERT_TRUE(files.writeStringToFile("second", path));
+  EXPECT_EQ(readFile(path), "second");
+  Data d;
+  d.copy(reinterpret_cast<const uint8_t*>("\x00\x01\x02"), 3);
+  ASSERT_TRUE(files.writeDataToFile(d, a.file("out.bin")));
+  EXPECT_EQ(readFile(a.file("out.bin")), std::string("\x00\x01\x02", 3));
+
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(a.path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"out.bin", "out.txt"}));
+}
+
+TEST_F(FileUtilsTest, WritingIntoAMissingFolderFailsAndLogs) {
+  LogTap tap;
+  EXPECT_FALSE(files.writeStringToFile("x", a.file("no/such/dir/f.txt")));
+  EXPECT_TRUE(tap.contains("FILES: cannot write"));
+}
+
+TEST_F(FileUtilsTest, PlistsWrittenBackReadTheSame) {
+  ValueMap map{{"type", Value("02")}, {"guns", Value(ValueVector{Value(ValueMap{{"bulletNum", Value(6)}})})}};
+  ASSERT_TRUE(files.writeValueMapToFile(map, a.file("m.plist")));
+  EXPECT_EQ(files.getValueMapFromFile(a.file("m.plist")), map);
+
+  ValueVector vector{Value(map), Value(1.5)};
+  ASSERT_TRUE(files.writeValueVectorToFile(vector, a.file("v.plist")));
+  EXPECT_EQ(files.getValueVectorFromFile(a.file("v.plist")), vector);
+
+  std::string text = files.getStringFromFile(a.file("m.plist"));
+  EXPECT_EQ(files.getValueMapFromData(text.data(), text.size()), map);
+}
+
+}  // namespace
+}  // namespace ge
