@@ -1,0 +1,41 @@
+#include "render/OffscreenRenderer.h"
+
+#include "core/Log.h"
+
+namespace ge {
+namespace {
+
+SDL_Renderer* softwareRendererFor(SDL_Surface* surface) {
+  if (surface == nullptr) return nullptr;
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  if (renderer == nullptr) log("RENDER: cannot make a software renderer: %s", SDL_GetError());
+  return renderer;
+}
+
+}  // namespace
+
+OffscreenRenderer::OffscreenRenderer(int widthPx, int heightPx, GLView& view)
+    : OffscreenRenderer(makeRGBA32Surface(widthPx, heightPx), view) {}
+
+OffscreenRenderer::OffscreenRenderer(SurfacePtr surface, GLView& view)
+    : SdlRenderer(softwareRendererFor(surface.get()), surface ? surface->w : 0, surface ? surface->h : 0, view),
+      _surface(std::move(surface)) {}
+
+// The renderer draws into the surface, so it goes first.
+OffscreenRenderer::~OffscreenRenderer() { shutdown(); }
+
+void OffscreenRenderer::endFrame() {
+  SdlRenderer::endFrame();
+  if (isValid()) SDL_RenderFlush(getSdlRenderer());
+}
+
+Color4B OffscreenRenderer::readPixel(int x, int y) {
+  flush();
+  if (!isValid() || x < 0 || y < 0 || x >= _surface->w || y >= _surface->h) return Color4B(0, 0, 0, 0);
+  SDL_RenderFlush(getSdlRenderer());
+  const auto* row = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch;
+  const uint8_t* p = row + x * 4;  // RGBA32: bytes R, G, B, A
+  return Color4B(p[0], p[1], p[2], p[3]);
+}
+
+}  // namespace ge

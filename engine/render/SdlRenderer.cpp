@@ -1,0 +1,233 @@
+#include "render/SdlRenderer.h"
+
+#include <cmath>
+
+#include "core/Log.h"
+#include "resources/Texture2D.h"
+
+namespace ge {
+namespace {
+
+SDL_Color toSdl(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+// True when the triangle's texture runs across the screen axes (texture u
+// follows screen y): a quarter turn. SDL's software renderer treats two such
+// triangles that form an upright rectangle as a plain rectangle copy and
+// loses the turn, so these are sent in a shape it cannot mistake.
+bool swapsAxes(const SDL_Vertex& v0, const SDL_Vertex& v1, const SDL_Vertex& v2) {
+  const float a = v1.position.x - v0.position.x, b = v1.position.y - v0.position.y;
+  const float c = v2.position.x - v0.position.x, d = v2.position.y - v0.position.y;
+  const float det = a * d - b * c;
+  if (std::fabs(det) < 1e-6f) return false;
+  const float p = v1.tex_coord.x - v0.tex_coord.x, q = v1.tex_coord.y - v0.tex_coord.y;
+  const float r = v2.tex_coord.x - v0.tex_coord.x, s = v2.tex_coord.y - v0.tex_coord.y;
+  const float duDx = (p * d - r * b) / det, duDy = (r * a - p * c) / det;
+  const float dvDx = (q * d - s * b) / det, dvDy = (s * a - q * c) / det;
+  return std::fabs(duDx) + std::fabs(dvDy) < std::fabs(duDy) + std::fabs(dvDx);
+}
+
+// SDL's software renderer copies an upright textured rectangle by whole
+// texels, cutting coordinate x size down: a coordinate that a rounding error
+// leaves just short of a texel edge would take in the texel before it. Those
+// within 1/1000 texel of an inner edge are set a hundredth of a texel past it.
+float onTexelEdge(float coordinate, int size) {
+  const float texels = coordinate * static_cast<float>(size);
+  const float edge = std::round(texels);
+  if (std::fabs(texels - edge) > 1e-3f || edge <= 0 || edge >= static_cast<float>(size)) return coordinate;
+  return (edge + 0.01f) / static_cast<float>(size);
+}
+
+SDL_Vertex centroid(const SDL_Vertex& v0, const SDL_Vertex& v1, const SDL_Vertex& v2) {
+  auto avg = [](float x, float y, float z) { return (x + y + z) / 3; };
+  auto avg8 = [](Uint8 x, Uint8 y, Uint8 z) { return static_cast<Uint8>((x + y + z + 1) / 3); };
+  return SDL_Vertex{{avg(v0.position.x, v1.position.x, v2.position.x), avg(v0.position.y, v1.position.y, v2.position.y)},
+                    {avg8(v0.color.r, v1.color.r, v2.color.r), avg8(v0.color.g, v1.color.g, v2.color.g),
+                     avg8(v0.color.b, v1.color.b, v2.color.b), avg8(v0.color.a, v1.color.a, v2.color.a)},
+                    {avg(v0.tex_coord.x, v1.tex_coord.x, v2.tex_coord.x),
+                     avg(v0.tex_coord.y, v1.tex_coord.y, v2.tex_coord.y)}};
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int widthPx, int heightPx, GLView& view)
+    : _renderer(renderer), _width(widthPx), _height(heightPx), _view(&view) {
+  if (_renderer == nullptr) return;
+  SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  _software = SDL_GetRendererInfo(_renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  _deletionListener = Texture2D::addDeletionListener([this](const Texture2D* texture) { dropTexture(texture); });
+}
+
+SdlRenderer::~SdlRenderer() { shutdown(); }
+
+void SdlRenderer::beginFrame(Color4B clearColor) {
+  _batchVertices.clear();
+  _batchIndices.clear();
+  _batchTexture = nullptr;
+  _batches = 0;
+  _clips.clear();
+  if (_renderer == nullptr) return;
+  SDL_RenderSetClipRect(_renderer, nullptr);
+  SDL_SetRenderDrawColor(_renderer, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+  SDL_RenderClear(_renderer);
+}
+
+void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices, int vertexCount,
+                                const int* indices, int indexCount) {
+  GE_EXPECT(vertexCount >= 0 && indexCount % 3 == 0, "drawTriangles takes whole triangles");
+  if (_renderer == nullptr || vertexCount == 0 || indexCount == 0) return;
+  if (!_clips.empty() && (_clips.back().w <= 0 || _clips.back().h <= 0)) return;  // clipped away
+  if (texture != _batchTexture) flush();
+  _batchTexture = texture;
+  const int base = static_cast<int>(_batchVertices.size());
+  const int texW = texture ? texture->getPixelsWide() : 0;
+  const int texH = texture ? texture->getPixelsHigh() : 0;
+  for (int i = 0; i < vertexCount; ++i) {
+    const Vertex& v = vertices[i];
+    const SDL_FPoint uv{onTexelEdge(v.texCoord.x, texW), onTexelEdge(v.texCoord.y, texH)};
+    _batchVertices.push_back(SDL_Vertex{toPixels(v.position), toSdl(v.color), uv});
+  }
+  for (int i = 0; i + 2 < indexCount; i += 3) {
+    const int i0 = indices[i], i1 = indices[i + 1], i2 = indices[i + 2];
+    GE_EXPECT(i0 >= 0 && i0 < vertexCount && i1 >= 0 && i1 < vertexCount && i2 >= 0 && i2 < vertexCount,
+              "triangle index out of range");
+    appendTriangle(base + i0, base + i1, base + i2, texture != nullptr && _software);
+  }
+}
+
+void SdlRenderer::pushClip(const Rect& worldRect) {
+  flush();
+  const SDL_FPoint a = toPixels(worldRect.origin);
+  const SDL_FPoint b = toPixels(Vec2(worldRect.getMaxX(), worldRect.getMaxY()));
+  const int left = static_cast<int>(std::lround(std::fmin(a.x, b.x)));
+  const int right = static_cast<int>(std::lround(std::fmax(a.x, b.x)));
+  const int top = static_cast<int>(std::lround(std::fmin(a.y, b.y)));
+  const int bottom = static_cast<int>(std::lround(std::fmax(a.y, b.y)));
+  SDL_Rect clip{left, top, right - left, bottom - top};
+  if (!_clips.empty()) {
+    SDL_Rect inner{};
+    if (!SDL_IntersectRect(&_clips.back(), &clip, &inner)) inner = SDL_Rect{0, 0, 0, 0};
+    clip = inner;
+  }
+  if (clip.w < 0 || clip.h < 0) clip = SDL_Rect{0, 0, 0, 0};
+  _clips.push_back(clip);
+  applyClip();
+}
+
+void SdlRenderer::popClip() {
+  GE_EXPECT(!_clips.empty(), "popClip without pushClip");
+  flush();
+  if (!_clips.empty()) _clips.pop_back();
+  applyClip();
+}
+
+void SdlRenderer::endFrame() { flush(); }
+
+Image SdlRenderer::readFrame() {
+  flush();
+  if (_renderer == nullptr) return {};
+  SDL_RenderFlush(_renderer);
+  SurfacePtr frame = makeRGBA32Surface(_width, _height);
+  if (!frame) return {};
+  if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, frame->pixels, frame->pitch) != 0) {
+    log("RENDER: cannot read the frame: %s", SDL_GetError());
+    return {};
+  }
+  return Image(std::move(frame));
+}
+
+bool SdlRenderer::saveScreenshot(const std::string& path) {
+  Image frame = readFrame();
+  if (frame.isNull() || !frame.saveToPNG(path)) {
+    log("RENDER: cannot write the screenshot %s", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The view scales design points to its frame; the output may have another
+// size than the frame (a high-density window), which scales once more.
+SDL_FPoint SdlRenderer::toPixels(Vec2 point) const {
+  const Size& frame = _view->getFrameSize();
+  const float fx = frame.width > 0 ? _width / frame.width : 1.0f;
+  const float fy = frame.height > 0 ? _height / frame.height : 1.0f;
+  return SDL_FPoint{point.x * _view->getScaleX() * fx, _height - point.y * _view->getScaleY() * fy};
+}
+
+void SdlRenderer::flush() {
+  if (_batchIndices.empty() || _renderer == nullptr) {
+    _batchVertices.clear();
+    _batchIndices.clear();
+    return;
+  }
+  SDL_Texture* texture = _batchTexture ? textureFor(_batchTexture) : nullptr;
+  if (_batchTexture == nullptr || texture != nullptr) {
+    SDL_RenderGeometry(_renderer, texture, _batchVertices.data(), static_cast<int>(_batchVertices.size()),
+                       _batchIndices.data(), static_cast<int>(_batchIndices.size()));
+    ++_batches;
+  }
+  _batchVertices.clear();
+  _batchIndices.clear();
+}
+
+void SdlRenderer::setOutputSize(int widthPx, int heightPx) {
+  _width = widthPx;
+  _height = heightPx;
+}
+
+void SdlRenderer::shutdown() {
+  if (_deletionListener >= 0) Texture2D::removeDeletionListener(_deletionListener);
+  _deletionListener = -1;
+  for (auto& [texture, sdlTexture] : _textures) SDL_DestroyTexture(sdlTexture);
+  _textures.clear();
+  if (_renderer != nullptr) SDL_DestroyRenderer(_renderer);
+  _renderer = nullptr;
+}
+
+// A quarter-turned triangle goes as three around its centroid (see swapsAxes).
+void SdlRenderer::appendTriangle(int i0, int i1, int i2, bool guardTurn) {
+  if (guardTurn && swapsAxes(_batchVertices[i0], _batchVertices[i1], _batchVertices[i2])) {
+    const int centre = static_cast<int>(_batchVertices.size());
+    _batchVertices.push_back(centroid(_batchVertices[i0], _batchVertices[i1], _batchVertices[i2]));
+    _batchIndices.insert(_batchIndices.end(), {i0, i1, centre, i1, i2, centre, i2, i0, centre});
+    return;
+  }
+  _batchIndices.insert(_batchIndices.end(), {i0, i1, i2});
+}
+
+SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
+  auto found = _textures.find(texture);
+  if (found != _textures.end()) return found->second;
+  SDL_Texture* made = SDL_CreateTextureFromSurface(_renderer, texture->getSurface());
+  if (made == nullptr) {
+    log("RENDER: cannot upload texture %s: %s", texture->getKey().c_str(), SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+  _textures.emplace(texture, made);
+  return made;
+}
+
+// A texture may die in the middle of a batch (a label re-rendered while the
+// frame is drawn): what was queued with it is sent first.
+void SdlRenderer::dropTexture(const Texture2D* texture) {
+  if (texture == _batchTexture) {
+    flush();
+    _batchTexture = nullptr;
+  }
+  auto found = _textures.find(texture);
+  if (found == _textures.end()) return;
+  SDL_DestroyTexture(found->second);
+  _textures.erase(found);
+}
+
+void SdlRenderer::applyClip() {
+  if (_renderer == nullptr) return;
+  if (_clips.empty()) {
+    SDL_RenderSetClipRect(_renderer, nullptr);
+  } else {
+    SDL_RenderSetClipRect(_renderer, &_clips.back());
+  }
+}
+
+}  // namespace ge

@@ -1,0 +1,87 @@
+#pragma once
+// The drawing both SDL backends share: design points to window pixels through
+// the GLView's scale (y flipped: design y grows upwards, pixel y downwards),
+// triangles through SDL_RenderGeometry, nested clips as SDL clip rectangles,
+// and one SDL_Texture per Texture2D, made on first use and dropped when the
+// Texture2D is destroyed.
+//
+// Consecutive triangles with the same texture are sent to SDL in one batch;
+// a change of texture or clip, or the end of the frame, sends the batch.
+
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/GLView.h"
+#include "core/Ref.h"
+#include "core/Renderer.h"
+#include "resources/Image.h"
+
+namespace ge {
+
+class Texture2D;
+
+class SdlRenderer : public Renderer {
+ public:
+  ~SdlRenderer() override;
+  SdlRenderer(const SdlRenderer&) = delete;
+  SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+  void beginFrame(Color4B clearColor) override;
+  void drawTriangles(const Texture2D* texture, const Vertex* vertices, int vertexCount,
+                     const int* indices, int indexCount) override;
+  void pushClip(const Rect& worldRect) override;
+  void popClip() override;
+  void endFrame() override;
+
+  // The frame drawn so far, as an RGBA32 picture of the output's pixels.
+  Image readFrame();
+  // Writes the frame drawn so far as PNG; false (logged "RENDER: ...") on failure.
+  bool saveScreenshot(const std::string& path);
+
+  // Output size in pixels.
+  int getPixelsWide() const { return _width; }
+  int getPixelsHigh() const { return _height; }
+  // Design point -> output pixel (origin top-left).
+  SDL_FPoint toPixels(Vec2 point) const;
+  SDL_Renderer* getSdlRenderer() const { return _renderer; }
+  // GPU-side textures held now (tools and tests).
+  size_t getTextureCount() const { return _textures.size(); }
+  // SDL_RenderGeometry calls made since the last beginFrame.
+  int getBatchCount() const { return _batches; }
+
+ protected:
+  // `renderer` is owned from here on (destroyed with this object).
+  SdlRenderer(SDL_Renderer* renderer, int widthPx, int heightPx, GLView& view);
+  // Backends call this before they present or read the output.
+  void flush();
+  // The viewport can change with the window.
+  void setOutputSize(int widthPx, int heightPx);
+  // Destroys the GPU-side textures and the SDL renderer; backends call it
+  // before they free what the renderer draws into.
+  void shutdown();
+
+ private:
+  void appendTriangle(int i0, int i1, int i2, bool guardTurn);
+  SDL_Texture* textureFor(const Texture2D* texture);
+  void dropTexture(const Texture2D* texture);
+  void applyClip();
+
+  SDL_Renderer* _renderer = nullptr;
+  bool _software = true;
+  int _width = 0;
+  int _height = 0;
+  RefPtr<GLView> _view;
+  std::unordered_map<const Texture2D*, SDL_Texture*> _textures;
+  int _deletionListener = -1;
+  std::vector<SDL_Rect> _clips;  // pixels, each already intersected with the one below
+  const Texture2D* _batchTexture = nullptr;
+  std::vector<SDL_Vertex> _batchVertices;
+  std::vector<int> _batchIndices;
+  int _batches = 0;
+};
+
+}  // namespace ge

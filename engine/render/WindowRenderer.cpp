@@ -1,0 +1,86 @@
+#include "render/WindowRenderer.h"
+
+#include "core/Log.h"
+
+namespace ge {
+namespace {
+
+SDL_Point outputSize(SDL_Renderer* renderer) {
+  SDL_Point size{0, 0};
+  if (renderer != nullptr) SDL_GetRendererOutputSize(renderer, &size.x, &size.y);
+  return size;
+}
+
+}  // namespace
+
+WindowRenderer::WindowRenderer(SDL_Window* window, GLView& view)
+    : WindowRenderer(window, false, makeRenderer(window), view) {}
+
+WindowRenderer::WindowRenderer(const std::string& title, GLView& view)
+    : WindowRenderer(makeWindow(title, view), true, view) {}
+
+WindowRenderer::WindowRenderer(SDL_Window* window, bool ownsWindow, GLView& view)
+    : WindowRenderer(window, ownsWindow, makeRenderer(window), view) {}
+
+WindowRenderer::WindowRenderer(SDL_Window* window, bool ownsWindow, Made made, GLView& view)
+    : SdlRenderer(made.renderer, outputSize(made.renderer).x, outputSize(made.renderer).y, view),
+      _window(window),
+      _ownsWindow(ownsWindow),
+      _accelerated(made.accelerated) {}
+
+WindowRenderer::~WindowRenderer() {
+  shutdown();
+  if (_ownsWindow && _window != nullptr) SDL_DestroyWindow(_window);
+}
+
+void WindowRenderer::beginFrame(Color4B clearColor) {
+  const SDL_Point size = outputSize(getSdlRenderer());
+  setOutputSize(size.x, size.y);
+  SdlRenderer::beginFrame(clearColor);
+}
+
+void WindowRenderer::endFrame() {
+  SdlRenderer::endFrame();
+  if (!isValid()) return;
+  if (!_screenshotPath.empty()) {
+    const bool ok = saveScreenshot(_screenshotPath);
+    _screenshotPath.clear();
+    if (auto done = std::exchange(_screenshotDone, {})) done(ok);
+  }
+  SDL_RenderPresent(getSdlRenderer());
+}
+
+void WindowRenderer::requestScreenshot(const std::string& path, std::function<void(bool)> done) {
+  _screenshotPath = path;
+  _screenshotDone = std::move(done);
+}
+
+// Accelerated first; a machine without a GPU (or a display server that gives
+// none) still gets a picture from the software renderer.
+WindowRenderer::Made WindowRenderer::makeRenderer(SDL_Window* window) {
+  if (window == nullptr) return {};
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer == nullptr) {
+    log("RENDER: cannot make a renderer for the window: %s", SDL_GetError());
+    return {};
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer, &info);
+  return Made{renderer, (info.flags & SDL_RENDERER_ACCELERATED) != 0};
+}
+
+SDL_Window* WindowRenderer::makeWindow(const std::string& title, GLView& view) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    log("RENDER: cannot start SDL video: %s", SDL_GetError());
+    return nullptr;
+  }
+  const Size& frame = view.getFrameSize();
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        static_cast<int>(frame.width), static_cast<int>(frame.height),
+                                        SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window == nullptr) log("RENDER: cannot open a window: %s", SDL_GetError());
+  return window;
+}
+
+}  // namespace ge

@@ -1,0 +1,76 @@
+#include "resources/Texture2D.h"
+
+#include <SDL.h>
+
+#include <map>
+#include <mutex>
+
+#include "core/Log.h"
+
+namespace ge {
+namespace {
+
+// The one piece of process state textures share: who wants to hear about
+// destroyed textures (the renderers' GPU-side copies).
+// Listeners are called under the (re-entrant) lock, so a renderer on another
+// thread cannot go away while its listener runs.
+struct DeletionListeners {
+  std::recursive_mutex mutex;
+  std::map<int, Texture2D::DeletionListener> listeners;
+  int nextId = 1;
+};
+
+DeletionListeners& deletionListeners() {
+  static DeletionListeners instance;
+  return instance;
+}
+
+}  // namespace
+
+Texture2D* Texture2D::createWithImageData(const uint8_t* bytes, size_t size, const std::string& key) {
+  Image image = Image::decode(bytes, size, key);
+  if (image.isNull()) return nullptr;
+  return createWithImage(std::move(image), key);
+}
+
+Texture2D* Texture2D::createWithSurface(SDL_Surface* surface, const std::string& key) {
+  return createWithImage(Image(SurfacePtr(surface)), key);
+}
+
+Texture2D* Texture2D::createWithImage(Image image, const std::string& key) {
+  return createRef<Texture2D>(std::move(image), key);
+}
+
+Texture2D::~Texture2D() {
+  auto& registry = deletionListeners();
+  std::lock_guard lock(registry.mutex);
+  std::map<int, DeletionListener> listeners = registry.listeners;  // a listener may remove itself
+  for (auto& [id, listener] : listeners) listener(this);
+}
+
+bool Texture2D::init(Image image, const std::string& key) {
+  if (image.isNull()) return false;
+  _image = std::move(image);
+  _key = key;
+  return true;
+}
+
+Size Texture2D::getContentSize() const {
+  return Size(static_cast<float>(getPixelsWide()), static_cast<float>(getPixelsHigh()));
+}
+
+int Texture2D::addDeletionListener(DeletionListener listener) {
+  auto& registry = deletionListeners();
+  std::lock_guard lock(registry.mutex);
+  int id = registry.nextId++;
+  registry.listeners.emplace(id, std::move(listener));
+  return id;
+}
+
+void Texture2D::removeDeletionListener(int id) {
+  auto& registry = deletionListeners();
+  std::lock_guard lock(registry.mutex);
+  registry.listeners.erase(id);
+}
+
+}  // namespace ge

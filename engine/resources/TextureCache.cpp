@@ -1,0 +1,171 @@
+#include "resources/TextureCache.h"
+
+#include "core/Director.h"
+#include "core/Log.h"
+#include "core/Scheduler.h"
+#include "resources/FileUtils.h"
+#include "resources/Texture2D.h"
+
+namespace ge {
+namespace {
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+  Data data = FileUtils::getInstance()->getDataFromFile(path);
+  if (data.isNull() || data.getSize() == 0) return {};
+  return std::vector<uint8_t>(data.getBytes(), data.getBytes() + data.getSize());
+}
+
+void runOnMainThread(std::function<void()> fn) {
+  Director::getInstance()->getScheduler()->performFunctionInMainThread(std::move(fn));
+}
+
+}  // namespace
+
+TextureCache* TextureCache::getInstance() {
+  static TextureCache instance;
+  return &instance;
+}
+
+void TextureCache::resetForTests() {
+  TextureCache* cache = getInstance();
+  cache->stopWorker();
+  {
+    std::lock_guard lock(cache->_mutex);
+    cache->_jobs.clear();
+    cache->_done.clear();
+    cache->_quit = false;
+  }
+  cache->_pending.clear();
+  cache->_textures.clear();
+  ++cache->_generation;
+}
+
+TextureCache::~TextureCache() { stopWorker(); }
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+  const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+  if (Texture2D* cached = getTextureForKey(fullPath)) return cached;
+  std::vector<uint8_t> bytes = readBytes(path);
+  if (bytes.empty()) {
+    log("TEXTURE: cannot read %s", path.c_str());
+    return nullptr;
+  }
+  Texture2D* texture = Texture2D::createWithImageData(bytes.data(), bytes.size(), fullPath);
+  if (texture != nullptr) _textures[fullPath] = texture;
+  return texture;
+}
+
+void TextureCache::addImageAsync(const std::string& path, Callback callback) {
+  const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+  if (RefPtr<Texture2D> cached = getTextureForKey(fullPath)) {
+    unsigned generation = _generation;
+    runOnMainThread([this, generation, cached, callback = std::move(callback)] {
+      if (generation == _generation && callback) callback(cached.get());
+    });
+    return;
+  }
+  auto pending = _pending.find(fullPath);
+  if (pending != _pending.end()) {
+    pending->second.push_back(std::move(callback));
+    return;
+  }
+  std::vector<uint8_t> bytes = readBytes(path);
+  if (bytes.empty()) log("TEXTURE: cannot read %s", path.c_str());
+  _pending[fullPath].push_back(std::move(callback));
+  {
+    std::lock_guard lock(_mutex);
+    _jobs.push_back(Job{fullPath, std::move(bytes)});
+  }
+  startWorker();
+  _wake.notify_one();
+}
+
+void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
+  GE_EXPECT(texture != nullptr, "TextureCache::addTexture needs a texture");
+  _textures[key] = texture;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& path) const {
+  auto found = _textures.find(path);
+  if (found == _textures.end()) {
+    found = _textures.find(FileUtils::getInstance()->fullPathForFilename(path));
+    if (found == _textures.end()) return nullptr;
+  }
+  return found->second.get();
+}
+
+void TextureCache::removeTextureForKey(const std::string& path) {
+  if (_textures.erase(path) == 0) _textures.erase(FileUtils::getInstance()->fullPathForFilename(path));
+}
+
+void TextureCache::removeAllTextures() { _textures.clear(); }
+
+void TextureCache::startWorker() {
+  if (_worker.joinable()) return;
+  _worker = std::thread([this] { workerLoop(); });
+}
+
+void TextureCache::stopWorker() {
+  if (!_worker.joinable()) return;
+  {
+    std::lock_guard lock(_mutex);
+    _quit = true;
+  }
+  _wake.notify_one();
+  _worker.join();
+}
+
+void TextureCache::workerLoop() {
+  for (;;) {
+    Job job;
+    unsigned generation = 0;
+    {
+      std::unique_lock lock(_mutex);
+      _wake.wait(lock, [this] { return _quit || !_jobs.empty(); });
+      if (_quit) return;
+      job = std::move(_jobs.front());
+      _jobs.pop_front();
+      generation = _generation;
+    }
+    // A missing file was logged on the main thread already; it still completes, with null.
+    Image image = job.bytes.empty() ? Image() : Image::decode(job.bytes.data(), job.bytes.size(), job.fullPath);
+    {
+      std::lock_guard lock(_mutex);
+      _done.push_back(Done{std::move(job.fullPath), std::move(image)});
+    }
+    runOnMainThread([this, generation] {
+      if (generation == _generation) deliverCompleted();
+    });
+  }
+}
+
+// Every completion that has arrived, not only the one this call was posted
+// for: a call lost with a reset Director's queue is then made up by the next.
+void TextureCache::deliverCompleted() {
+  std::deque<Done> done;
+  {
+    std::lock_guard lock(_mutex);
+    done.swap(_done);
+  }
+  for (Done& item : done) {
+    Texture2D* texture = nullptr;
+    if (!item.image.isNull()) {
+      texture = Texture2D::createWithImage(std::move(item.image), item.fullPath);
+      if (texture != nullptr) _textures[item.fullPath] = texture;
+    }
+    finish(item.fullPath, texture);
+  }
+}
+
+void TextureCache::finish(const std::string& fullPath, Texture2D* texture) {
+  auto pending = _pending.find(fullPath);
+  if (pending == _pending.end()) return;
+  std::vector<Callback> callbacks = std::move(pending->second);
+  _pending.erase(pending);
+  RefPtr<Texture2D> keep = texture;  // a callback may empty the cache
+  for (Callback& callback : callbacks) {
+    if (callback) callback(texture);
+  }
+}
+
+}  // namespace ge

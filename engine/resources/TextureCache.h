@@ -1,0 +1,83 @@
+#pragma once
+// The process's textures by full path, shared by every sprite that shows them.
+//
+// addImage decodes at once; addImageAsync reads the bytes through FileUtils on
+// the calling (main) thread, so archive hooks apply, decodes them on one worker
+// thread, and makes the texture and runs the callbacks on the main thread
+// through the Director's scheduler. A callback never runs inside the call that
+// asked for it, even for a picture that is already cached: callers count their
+// requests after making them. A path asked for again while it is being decoded
+// is decoded once and every callback gets the same texture.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Ref.h"
+#include "resources/Image.h"
+
+namespace ge {
+
+class Texture2D;
+
+class TextureCache {
+ public:
+  using Callback = std::function<void(Texture2D*)>;
+
+  static TextureCache* getInstance();
+  // Stops the worker, drops every texture and every pending request (their
+  // callbacks never run).
+  static void resetForTests();
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  // Null when the file is missing or cannot be decoded (logged "TEXTURE: ...").
+  Texture2D* addImage(const std::string& path);
+  // `callback` may be empty. A missing or undecodable file calls back with null.
+  void addImageAsync(const std::string& path, Callback callback);
+  // Caches a texture made elsewhere under `key`.
+  void addTexture(Texture2D* texture, const std::string& key);
+
+  Texture2D* getTextureForKey(const std::string& path) const;
+  void removeTextureForKey(const std::string& path);
+  void removeAllTextures();
+  size_t getTextureCount() const { return _textures.size(); }
+  // Asynchronous requests not yet called back.
+  size_t getPendingCount() const { return _pending.size(); }
+
+ private:
+  TextureCache() = default;
+  struct Job {
+    std::string fullPath;
+    std::vector<uint8_t> bytes;
+  };
+  struct Done {
+    std::string fullPath;
+    Image image;
+  };
+  void startWorker();
+  void stopWorker();
+  void workerLoop();
+  void deliverCompleted();
+  void finish(const std::string& fullPath, Texture2D* texture);
+
+  std::map<std::string, RefPtr<Texture2D>> _textures;
+  std::map<std::string, std::vector<Callback>> _pending;  // main thread only
+  std::mutex _mutex;
+  std::condition_variable _wake;
+  std::deque<Job> _jobs;  // guarded by _mutex
+  std::deque<Done> _done;  // guarded by _mutex
+  bool _quit = false;     // guarded by _mutex
+  std::thread _worker;
+  // Bumped by resetForTests: completions queued before it are ignored. Read
+  // by the worker under _mutex.
+  unsigned _generation = 0;
+};
+
+}  // namespace ge

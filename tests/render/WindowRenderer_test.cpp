@@ -1,0 +1,90 @@
+// The window backend under SDL's dummy video driver (no display): it still
+// opens a window, draws, and writes the shown frame as PNG. The dummy driver
+// rather than the offscreen one, which loads EGL and leaks from it at exit.
+
+#include "render/WindowRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "render/RenderTestSupport.h"
+#include "widgets/Sprite.h"
+
+namespace ge {
+namespace {
+
+using namespace rendertest;
+
+class WindowRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    view = GLView::createWithFrameSize("window", Size(640, 360));
+    view->setDesignResolutionSize(1280, 720, ResolutionPolicy::FIXED_HEIGHT);
+  }
+  void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+  RefPtr<GLView> view;
+};
+
+TEST_F(WindowRendererTest, DrawsIntoItsOwnWindowAndWritesTheShownFrame) {
+  WindowRenderer renderer("test", *view);
+  ASSERT_TRUE(renderer.isValid());
+  EXPECT_FALSE(renderer.isAccelerated());  // no GPU here: the software fallback
+  int w = 0, h = 0;
+  SDL_GetWindowSize(renderer.getWindow(), &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 360);
+
+  RefPtr<Sprite> sprite = Sprite::createWithTexture(solidTexture(40, 40, kGreen));
+  sprite->setPosition(200, 100);  // design points; the frame is half the design size
+  const std::string path = (std::filesystem::temp_directory_path() / "ge-window-shot.png").string();
+  bool written = false;
+  renderer.requestScreenshot(path, [&](bool ok) { written = ok; });
+  renderer.beginFrame(kBlack);
+  sprite->visit(renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+  renderer.endFrame();
+  ASSERT_TRUE(written);
+
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::filesystem::remove(path);
+  Image shot = Image::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path);
+  ASSERT_FALSE(shot.isNull());
+  ASSERT_EQ(shot.getWidth(), renderer.getPixelsWide());
+  const SDL_FPoint centre = renderer.toPixels({200, 100});
+  const auto* p = static_cast<const uint8_t*>(shot.getSurface()->pixels) +
+                  int(centre.y) * shot.getSurface()->pitch + int(centre.x) * 4;
+  EXPECT_EQ(Color4B(p[0], p[1], p[2], 255), kGreen);
+}
+
+TEST_F(WindowRendererTest, ScreenshotIsTakenOnceOnly) {
+  WindowRenderer renderer("test", *view);
+  ASSERT_TRUE(renderer.isValid());
+  int calls = 0;
+  const std::string path = (std::filesystem::temp_directory_path() / "ge-window-once.png").string();
+  renderer.requestScreenshot(path, [&](bool) { ++calls; });
+  for (int i = 0; i < 3; ++i) {
+    renderer.beginFrame(kBlack);
+    renderer.endFrame();
+  }
+  std::filesystem::remove(path);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WindowRendererTest, CallersWindowIsLeftOpen) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  SDL_Window* window = SDL_CreateWindow("mine", 0, 0, 320, 180, 0);
+  ASSERT_NE(window, nullptr);
+  {
+    WindowRenderer renderer(window, *view);
+    EXPECT_TRUE(renderer.isValid());
+  }
+  EXPECT_NE(SDL_GetWindowID(window), 0u);  // still a live window
+  SDL_DestroyWindow(window);
+}
+
+}  // namespace
+}  // namespace ge

@@ -1,0 +1,226 @@
+// Pictures: decoding, textures and their deletion listeners, the texture
+// cache's sharing and its asynchronous loading.
+
+#include "resources/TextureCache.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "ResourcesTestSupport.h"
+#include "core/AutoreleasePool.h"
+#include "render/RenderTestSupport.h"
+#include "resources/FileUtils.h"
+#include "resources/Image.h"
+#include "resources/Texture2D.h"
+#include "testing/HeadlessDriver.h"
+
+namespace ge {
+namespace {
+
+using rendertest::makeImage;
+
+Image checker(int w, int h) {
+  return makeImage(w, h, [](int x, int y) { return (x + y) % 2 ? rendertest::kRed : rendertest::kBlue; });
+}
+
+Color4B pixel(const Image& image, int x, int y) {
+  const auto* p = static_cast<const uint8_t*>(image.getSurface()->pixels) + y * image.getSurface()->pitch + x * 4;
+  return Color4B(p[0], p[1], p[2], p[3]);
+}
+
+struct DecodeCase {
+  const char* label;
+  bool jpeg;
+  int tolerance;  // JPEG is lossy
+};
+
+class ImageDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(ImageDecodeTest, DecodesToRGBA32WithItsSizeAndColours) {
+  restest::TempDir dir;
+  const std::string path = dir.file("pic");
+  Image source = makeImage(16, 8, [](int x, int) { return x < 8 ? rendertest::kRed : rendertest::kWhite; });
+  if (GetParam().jpeg) {
+    ASSERT_EQ(IMG_SaveJPG(source.getSurface(), path.c_str(), 95), 0);
+  } else {
+    ASSERT_TRUE(source.saveToPNG(path));
+  }
+  const std::string bytes = restest::readFile(path);
+  Image decoded = Image::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path);
+  ASSERT_FALSE(decoded.isNull());
+  EXPECT_EQ(decoded.getWidth(), 16);
+  EXPECT_EQ(decoded.getHeight(), 8);
+  EXPECT_TRUE(rendertest::near(pixel(decoded, 2, 4), rendertest::kRed, GetParam().tolerance));
+  EXPECT_TRUE(rendertest::near(pixel(decoded, 13, 4), rendertest::kWhite, GetParam().tolerance));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ImageDecodeTest,
+                         ::testing::Values(DecodeCase{"png", false, 0}, DecodeCase{"jpeg", true, 12}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ImageDecodeFailureTest, BadBytesGiveNothingAndALogLine) {
+  restest::LogTap log;
+  const std::string garbage = "\x89PNG\r\n\x1a\n but not really";
+  EXPECT_TRUE(Image::decode(reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size(), "bad.png").isNull());
+  EXPECT_TRUE(log.contains("TEXTURE: cannot decode bad.png"));
+  EXPECT_TRUE(Image::decode(nullptr, 0, "empty.png").isNull());
+  EXPECT_TRUE(log.contains("TEXTURE: no data for empty.png"));
+  EXPECT_EQ(Texture2D::createWithImageData(reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size(), "k"),
+            nullptr);
+}
+
+TEST(Texture2DTest, DeletionListenersHearEachTextureOnceUntilRemoved) {
+  std::vector<const Texture2D*> heard;
+  const int id = Texture2D::addDeletionListener([&](const Texture2D* t) { heard.push_back(t); });
+  const Texture2D* first = nullptr;
+  {
+    AutoreleasePool pool;
+    first = Texture2D::createWithImage(checker(2, 2), "first");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getContentSize(), Size(2, 2));
+  }
+  EXPECT_EQ(heard, std::vector<const Texture2D*>{first});
+  Texture2D::removeDeletionListener(id);
+  {
+    AutoreleasePool pool;
+    Texture2D::createWithImage(checker(2, 2), "second");
+  }
+  EXPECT_EQ(heard.size(), 1u);
+}
+
+// Counts the byte reads that reach FileUtils' hook, without answering them.
+class CountingHook : public FileReadHook {
+ public:
+  bool readBytes(const std::string& requested, const std::string&, Data&) override {
+    ++reads[requested];
+    return false;
+  }
+  bool readPlist(const std::string&, const std::string&, Data&) override { return false; }
+  std::map<std::string, int> reads;
+};
+
+class TextureCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FileUtils::getInstance()->setSearchPaths({dir.path()});
+    FileUtils::getInstance()->setReadHook(&hook);
+    ASSERT_TRUE(checker(4, 2).saveToPNG(dir.file("a.png")));
+    ASSERT_TRUE(checker(6, 3).saveToPNG(dir.file("b.png")));
+  }
+  void TearDown() override {
+    TextureCache::resetForTests();
+    FileUtils::resetForTests();
+  }
+  TextureCache& cache() { return *TextureCache::getInstance(); }
+  // Frames until nothing is pending (bounded: the worker is real).
+  void stepUntilDone() {
+    for (int i = 0; i < 2000 && cache().getPendingCount() > 0; ++i) {
+      driver.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    driver.step();
+  }
+  restest::TempDir dir;
+  CountingHook hook;
+  testing::HeadlessDriver driver;
+};
+
+TEST_F(TextureCacheTest, SamePictureByAnyNameIsOneTexture) {
+  Texture2D* a = cache().addImage("a.png");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->getPixelsWide(), 4);
+  EXPECT_EQ(a->getKey(), dir.file("a.png"));
+  EXPECT_EQ(cache().addImage("a.png"), a);
+  EXPECT_EQ(cache().addImage(dir.file("a.png")), a);
+  EXPECT_EQ(cache().getTextureForKey("a.png"), a);
+  EXPECT_EQ(hook.reads["a.png"], 1);
+  EXPECT_EQ(cache().getTextureCount(), 1u);
+}
+
+TEST_F(TextureCacheTest, MissingOrBrokenFileGivesNullAndLogs) {
+  dir.write("broken.png", "not a picture");
+  restest::LogTap log;
+  EXPECT_EQ(cache().addImage("missing.png"), nullptr);
+  EXPECT_TRUE(log.contains("TEXTURE: cannot read missing.png"));
+  EXPECT_EQ(cache().addImage("broken.png"), nullptr);
+  EXPECT_TRUE(log.contains("TEXTURE: cannot decode"));
+  EXPECT_EQ(cache().getTextureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, AsyncCallbacksRunOnTheMainThreadOncePerRequest) {
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::vector<std::pair<std::string, Texture2D*>> calls;
+  auto record = [&](const std::string& tag) {
+    return [&, tag](Texture2D* t) {
+      EXPECT_EQ(std::this_thread::get_id(), mainThread);
+      calls.emplace_back(tag, t);
+    };
+  };
+  cache().addImageAsync("a.png", record("a1"));
+  cache().addImageAsync("b.png", record("b"));
+  cache().addImageAsync("a.png", record("a2"));  // while the first is still pending
+  cache().addImageAsync("a.png", {});            // no handler at all
+  EXPECT_TRUE(calls.empty());
+  stepUntilDone();
+
+  ASSERT_EQ(calls.size(), 3u);
+  std::map<std::string, Texture2D*> byTag(calls.begin(), calls.end());
+  ASSERT_NE(byTag["a1"], nullptr);
+  EXPECT_EQ(byTag["a1"], byTag["a2"]);
+  EXPECT_EQ(byTag["a1"], cache().getTextureForKey("a.png"));
+  EXPECT_EQ(byTag["b"]->getPixelsWide(), 6);
+  EXPECT_EQ(hook.reads["a.png"], 1);  // asked for three times, read and decoded once
+  driver.step(5);
+  EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(TextureCacheTest, AsyncOfACachedPictureStillCallsBackOnALaterFrame) {
+  Texture2D* a = cache().addImage("a.png");
+  Texture2D* got = nullptr;
+  int count = 0;
+  cache().addImageAsync("a.png", [&](Texture2D* t) {
+    got = t;
+    ++count;
+  });
+  EXPECT_EQ(count, 0);  // callers count their requests after asking
+  driver.step();
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(got, a);
+}
+
+TEST_F(TextureCacheTest, AsyncOfAMissingFileCallsBackWithNullAndLogs) {
+  restest::LogTap log;
+  bool called = false;
+  Texture2D* got = rendertest::solidTexture(1, 1, rendertest::kRed);
+  cache().addImageAsync("missing.png", [&](Texture2D* t) {
+    called = true;
+    got = t;
+  });
+  stepUntilDone();
+  EXPECT_TRUE(called);
+  EXPECT_EQ(got, nullptr);
+  EXPECT_TRUE(log.contains("TEXTURE: cannot read missing.png"));
+  // A later request tries again rather than waiting on the failed one.
+  ASSERT_TRUE(checker(2, 2).saveToPNG(dir.file("missing.png")));
+  cache().addImageAsync("missing.png", [&](Texture2D* t) { got = t; });
+  stepUntilDone();
+  EXPECT_NE(got, nullptr);
+}
+
+TEST_F(TextureCacheTest, ResetDropsPendingRequestsWithoutCallingThem) {
+  bool called = false;
+  cache().addImageAsync("a.png", [&](Texture2D*) { called = true; });
+  TextureCache::resetForTests();
+  FileUtils::getInstance()->setSearchPaths({dir.path()});
+  driver.step(20);
+  EXPECT_FALSE(called);
+  EXPECT_EQ(cache().getTextureCount(), 0u);
+}
+
+}  // namespace
+}  // namespace ge
