@@ -8,6 +8,7 @@
 #include "layout/LayoutCache.h"
 #include "layout/PropertyReader.h"
 #include "resources/FileUtils.h"
+#include "resources/SpriteFrameCache.h"
 #include "widgets/Control.h"
 #include "widgets/MenuItem.h"
 
@@ -51,6 +52,10 @@ Node* LayoutBuilder::buildDocument(std::shared_ptr<const LayoutDocument> documen
   DocumentBuild& doc = *_docs.back();
   doc.document = std::move(document);
   doc.file = file;
+  // Loading a sheet twice is harmless, so each document simply asks for its own.
+  for (const std::string& sheet : doc.document->spriteSheets) {
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+  }
   Node* root = buildNode(doc.document->root, parent, doc);
   if (root == nullptr) return nullptr;
   if (including != nullptr && !applyOverrides(root, doc.document->root, parent, *including, *includingDoc)) {

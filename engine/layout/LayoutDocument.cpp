@@ -97,7 +97,19 @@ bool Compiler::readVersion(const Json::Value& json) {
 bool Compiler::compile(const Json::Value& json, LayoutDocument& doc) {
   if (!json.isObject()) return fail("(document)", "the document is not a JSON object");
   if (!readVersion(json)) return false;
-  if (!onlyKeys(json, {"version", "root", "sequences", "autoPlaySequenceId"}, "(document)")) return false;
+  if (!onlyKeys(json, {"version", "spriteSheets", "root", "sequences", "autoPlaySequenceId"}, "(document)")) {
+    return false;
+  }
+  if (const Json::Value* sheets = member(json, "spriteSheets")) {
+    if (!sheets->isArray()) return fail("spriteSheets", "expected an array of sprite-sheet paths");
+    for (Json::ArrayIndex i = 0; i < sheets->size(); ++i) {
+      std::string path, why;
+      if (!lv::readString((*sheets)[i], path, why) || path.empty()) {
+        return fail("spriteSheets[" + std::to_string(i) + "]", "expected a sprite-sheet path");
+      }
+      doc.spriteSheets.push_back(std::move(path));
+    }
+  }
   const Json::Value* root = member(json, "root");
   if (root == nullptr) return fail("(document)", "missing \"root\"");
   if (!compileNode(*root, doc.root, "")) return false;

@@ -113,6 +113,8 @@ struct LayoutSequence {
 };
 
 struct LayoutDocument {
+  // Sprite sheets the file's frames come from, loaded before any node is built.
+  std::vector<std::string> spriteSheets;
   LayoutNodeDesc root;
   std::vector<LayoutSequence> sequences;  // in file order
   int autoPlaySequenceId = -1;            // -1: none

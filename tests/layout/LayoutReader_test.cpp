@@ -3,6 +3,8 @@
 
 #include "layout/LayoutReader.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +16,7 @@
 #include "core/Director.h"
 #include "layout/LayoutCache.h"
 #include "resources/FileUtils.h"
+#include "resources/Value.h"
 #include "widgets/ControlButton.h"
 #include "widgets/Label.h"
 #include "widgets/LayerColor.h"
@@ -218,6 +221,35 @@ TEST_F(LayoutReaderTest, MissingPictureIsLoggedAndTheReadGoesOn) {
   ASSERT_NE(node, nullptr);
   ASSERT_EQ(layoutLines().size(), 1u);
   EXPECT_NE(layoutLines()[0].find("sprite frame \"nothing.png\" is not in the sprite-frame cache"), std::string::npos);
+}
+
+// A screen's frames live in a sheet that no code loads: the file names it.
+TEST_F(LayoutReaderTest, SpriteSheetsListedByTheFileAreLoadedBeforeItsNodes) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_EQ(IMG_SavePNG(surface, (tempDir + "/sheet.png").c_str()), 0);
+  SDL_FreeSurface(surface);
+  ValueMap frame;
+  frame["frame"] = Value("{{0,0},{12,10}}");
+  frame["offset"] = Value("{0,0}");
+  frame["rotated"] = Value(false);
+  frame["sourceSize"] = Value("{12,10}");
+  ValueMap frames;
+  frames["from_sheet.png"] = Value(frame);
+  ValueMap metadata;
+  metadata["format"] = Value(2);
+  metadata["textureFileName"] = Value("sheet.png");
+  ValueMap sheet;
+  sheet["frames"] = Value(frames);
+  sheet["metadata"] = Value(metadata);
+  ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(sheet, tempDir + "/sheet.plist"));
+
+  Node* node = readText(R"({"version": 1, "spriteSheets": ["sheet.plist"],
+      "root": {"class": "Sprite", "properties": {"spriteFrame": "from_sheet.png"}}})");
+  ASSERT_NE(node, nullptr);
+  EXPECT_TRUE(layoutLines().empty());
+  EXPECT_EQ(node->getContentSize(), Size(12, 10));
+  EXPECT_EQ(readText(R"({"version": 1, "spriteSheets": "sheet.plist", "root": {"class": "Node"}})", "bad.json"),
+            nullptr);
 }
 
 // Each of these must give nothing: no root, no member bound, no hook called,
