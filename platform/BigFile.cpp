@@ -1,0 +1,103 @@
+// The singleton, its process-wide state and the package name.
+
+#include "platform/BigFile.h"
+
+#include "core/Log.h"
+#include "platform/detail/ArchiveLock.h"
+#include "platform/detail/JavaSide.h"
+#include "resources/FileUtils.h"
+
+using namespace bigfile_detail;
+
+BigFile* BigFile::s_sharedBigFile = nullptr;
+Json::Value BigFile::confFileRoot;
+Json::Value BigFile::floorsConfRootData;
+OwnedBytes BigFile::bigfilefloors_buffer;
+size_t BigFile::bigfilefloors_size = 0;
+std::string BigFile::_packname;
+std::string BigFile::_fallbackPackname = BigFile::kDefaultFallbackPackageName;
+std::string BigFile::_writablePath;
+std::map<std::string, OwnedBytes> BigFile::memBufferData;
+std::map<std::string, unsigned long> BigFile::memBufferSize;
+
+namespace bigfile_detail {
+std::recursive_mutex& archiveReadMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+}  // namespace bigfile_detail
+
+BigFile* BigFile::getInstance() {
+  if (s_sharedBigFile == nullptr) {
+    s_sharedBigFile = new BigFile();
+    _writablePath = ge::FileUtils::getInstance()->getWritablePath();
+    s_sharedBigFile->getPackName();
+    s_sharedBigFile->getFloorsConfRootData();
+  }
+  return s_sharedBigFile;
+}
+
+bool BigFile::hasConfFile() {
+  return ge::FileUtils::getInstance()->fullPathForFilename(kPackageIndexName) != kPackageIndexName;
+}
+
+std::string BigFile::getPackName() {
+  ArchiveReadLock lock(archiveReadMutex());
+  return fetchPackNameLocked();
+}
+
+std::string BigFile::fetchPackNameLocked() {
+  if (!_packname.empty()) return _packname;
+  if (auto fromJava = packageNameFromJava()) {
+    _packname = std::move(*fromJava);
+    ge::log("packname is :%s", _packname.c_str());
+  } else {
+    _packname = _fallbackPackname;
+  }
+  return _packname;
+}
+
+void BigFile::setPackName(const std::string& name) {
+  ArchiveReadLock lock(archiveReadMutex());
+  _packname = name;
+}
+
+void BigFile::setFallbackPackageName(const std::string& name) {
+  ArchiveReadLock lock(archiveReadMutex());
+  _fallbackPackname = name.empty() ? std::string(kDefaultFallbackPackageName) : name;
+}
+
+std::string BigFile::getFallbackPackageName() {
+  ArchiveReadLock lock(archiveReadMutex());
+  return _fallbackPackname;
+}
+
+unsigned long BigFile::cachedLength(const std::string& name) {
+  ArchiveReadLock lock(archiveReadMutex());
+  const auto it = memBufferSize.find(name);
+  return it == memBufferSize.end() ? 0 : it->second;
+}
+
+void BigFile::clearReadCacheForTests() {
+  ArchiveReadLock lock(archiveReadMutex());
+  memBufferData.clear();
+  memBufferSize.clear();
+}
+
+void BigFile::resetForTests() {
+  shutdownAsyncLoading();
+  ArchiveReadLock lock(archiveReadMutex());
+  if (s_sharedBigFile != nullptr) {
+    s_sharedBigFile->release();
+    s_sharedBigFile = nullptr;
+  }
+  confFileRoot = Json::Value();
+  floorsConfRootData = Json::Value();
+  bigfilefloors_buffer.reset();
+  bigfilefloors_size = 0;
+  _packname.clear();
+  _fallbackPackname = kDefaultFallbackPackageName;
+  _writablePath.clear();
+  memBufferData.clear();
+  memBufferSize.clear();
+}

@@ -1,0 +1,211 @@
+// Reads from the archives and the read cache behind them.
+
+#include <cstring>
+
+#include "core/Log.h"
+#include "platform/BigFile.h"
+#include "platform/detail/ArchiveIndex.h"
+#include "platform/detail/ArchiveKey.h"
+#include "platform/detail/ArchiveLock.h"
+#include "resources/FileUtils.h"
+
+using namespace bigfile_detail;
+
+namespace {
+
+// What a read of a stored file of length 0 answers: found, but nothing to cache.
+unsigned char g_emptyContents[1] = {0};
+
+// Extensions read in text mode when there is no package index.
+const char* looseReadMode(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return "rb";
+  const std::string ext = name.substr(dot + 1);
+  return (ext == "lua" || ext == "fnt" || ext == "plist" || ext == "json") ? "r" : "rb";
+}
+
+OwnedBytes copyOf(const unsigned char* bytes, size_t size) {
+  OwnedBytes copy(allocateAligned(size));
+  if (copy && size > 0) std::memcpy(copy.get(), bytes, size);
+  return copy;
+}
+
+// Both ways of reading an archive go through the engine's reader; the path is
+// resolved, so the archive hook never diverts them.
+unsigned char* readArchive(const std::string& resolved, const char* mode, bool sync, long* size) {
+  if (!sync) return BigFile::getInstance()->getFileDataForAsync(resolved.c_str(), mode, size);
+  ssize_t length = 0;
+  unsigned char* bytes = ge::FileUtils::getInstance()->getFileData(resolved, mode, &length);
+  *size = bytes ? static_cast<long>(length) : 0;
+  return bytes;
+}
+
+OwnedBytes decipheredRange(const unsigned char* archive, const IndexEntry& entry, ArchiveKey& key) {
+  OwnedBytes bytes = copyOf(archive + entry.start, static_cast<size_t>(entry.len));
+  if (bytes) BigFile::rc4_crypt(key.c_str(), bytes.get(), static_cast<unsigned long>(entry.len));
+  return bytes;
+}
+
+}  // namespace
+
+unsigned char* BigFile::readDataFromConf(const char* name, long* size) {
+  if (size == nullptr) return nullptr;
+  *size = 0;
+  if (name == nullptr) return nullptr;
+  ArchiveReadLock lock(archiveReadMutex());
+  const auto cached = memBufferSize.find(name);
+  const unsigned char* bytes = nullptr;
+  long length = 0;
+  if (cached != memBufferSize.end() && cached->second != 0) {
+    bytes = memBufferData[name].get();
+    length = static_cast<long>(cached->second);
+  } else {
+    bytes = readDataByNameForSync(name, &length);
+  }
+  if (bytes == nullptr) return nullptr;
+  OwnedBytes copy = copyOf(bytes, static_cast<size_t>(length));
+  if (!copy) return nullptr;
+  *size = length;
+  return copy.release();
+}
+
+unsigned char* BigFile::readDataByNameForSync(const char* name, long* size) {
+  return readDataByName(name, size, true);
+}
+
+unsigned char* BigFile::readDataByNameForAsync(const char* name, long* size) {
+  return readDataByName(name, size, true);
+}
+
+unsigned char* BigFile::readDataByName(const char* name, long* size, bool sync) {
+  if (size == nullptr) return nullptr;
+  *size = 0;
+  if (name == nullptr) return nullptr;
+  ArchiveReadLock lock(archiveReadMutex());
+  const std::string key(name);
+  const unsigned char* bytes = nullptr;
+  if (!hasConfFile()) {
+    bytes = readLooseLocked(key, size);
+  } else {
+    const Json::Value& floors = floorsRootLocked();
+    const Json::Value* patch = floors.isObject() ? floors.find(key.data(), key.data() + key.size()) : nullptr;
+    bytes = (patch != nullptr && !patch->isNull()) ? readPatchEntriesLocked(key, *patch, size)
+                                                   : readPackageEntriesLocked(key, sync, size);
+  }
+  // The cache keeps its buffers const; callers of this call only read them.
+  return const_cast<unsigned char*>(bytes);
+}
+
+unsigned char* BigFile::getFileDataForAsync(const char* path, const char* mode, long* size) {
+  if (size == nullptr) return nullptr;
+  ssize_t length = 0;
+  unsigned char* bytes = ge::FileUtils::getInstance()->getFileData(path ? path : "", mode ? mode : "rb", &length);
+  *size = bytes ? static_cast<long>(length) : 0;
+  return bytes;
+}
+
+// Patch entries name the archive they were joined into; the patch archive in
+// memory is the only one they can be in.
+const unsigned char* BigFile::readPatchEntriesLocked(const std::string& name, const Json::Value& list,
+                                                     long* size) {
+  auto key = makeArchiveKey(fetchPackNameLocked(), name);
+  if (!key) return nullptr;
+  for (const IndexEntry& entry : entriesIn(list, name)) {
+    if (!entry.fitsIn(bigfilefloors_size)) {
+      ge::log("ARCHIVE: patch entry of %s (%d+%d) lies outside the patch archive, skipped", name.c_str(),
+              entry.start, entry.len);
+      continue;
+    }
+    OwnedBytes bytes = decipheredRange(bigfilefloors_buffer.get(), entry, *key);
+    if (!bytes) return nullptr;
+    return storeLocked(name, std::move(bytes), entry.len, size);
+  }
+  return nullptr;
+}
+
+const unsigned char* BigFile::readPackageEntriesLocked(const std::string& name, bool sync, long* size) {
+  const std::vector<IndexEntry> entries = entriesFor(confRootLocked(), name);
+  if (entries.empty()) return nullptr;
+  auto key = makeArchiveKey(fetchPackNameLocked(), name);
+  if (!key) return nullptr;
+  auto* files = ge::FileUtils::getInstance();
+  for (const IndexEntry& entry : entries) {
+    if (!isSafeTarfile(entry.tarfile)) {
+      ge::log("ARCHIVE: archive name %s of %s refused", entry.tarfile.c_str(), name.c_str());
+      continue;
+    }
+    const std::string resolved = files->fullPathForFilename(entry.tarfile);
+    if (resolved == entry.tarfile) continue;  // not shipped: try the next location
+    long archiveSize = 0;
+    OwnedBytes archive(readArchive(resolved, entry.mode(), sync, &archiveSize));
+    if (!archive) {
+      ge::log("ARCHIVE: archive %s cannot be read, skipped", resolved.c_str());
+      continue;
+    }
+    if (!entry.fitsIn(static_cast<size_t>(archiveSize))) {
+      ge::log("ARCHIVE: entry of %s (%d+%d) lies outside %s, skipped", name.c_str(), entry.start, entry.len,
+              entry.tarfile.c_str());
+      continue;
+    }
+    OwnedBytes bytes = decipheredRange(archive.get(), entry, *key);
+    if (!bytes) return nullptr;
+    return storeLocked(name, std::move(bytes), entry.len, size);
+  }
+  return nullptr;
+}
+
+const unsigned char* BigFile::readLooseLocked(const std::string& name, long* size) {
+  auto* files = ge::FileUtils::getInstance();
+  long length = 0;
+  OwnedBytes read(getFileDataForAsync(files->fullPathForFilename(name).c_str(), looseReadMode(name), &length));
+  if (!read) return nullptr;
+  // Re-homed on an aligned block so that every later copy out of the cache is fast.
+  OwnedBytes bytes = copyOf(read.get(), static_cast<size_t>(length));
+  if (!bytes) return nullptr;
+  return storeLocked(name, std::move(bytes), length, size);
+}
+
+// A name read twice (two preload requests) keeps its first buffer, which an
+// earlier caller of readDataByName may still be looking at.
+const unsigned char* BigFile::storeLocked(const std::string& name, OwnedBytes bytes, long length, long* size) {
+  *size = length;
+  if (length == 0) return g_emptyContents;
+  unsigned long& cachedSize = memBufferSize[name];
+  if (cachedSize == 0) {
+    memBufferData[name] = std::move(bytes);
+    cachedSize = static_cast<unsigned long>(length);
+  }
+  *size = static_cast<long>(cachedSize);
+  return memBufferData[name].get();
+}
+
+namespace {
+
+const bigfile_detail::IndexEntry* firstPresent(const std::vector<IndexEntry>& entries) {
+  auto* files = ge::FileUtils::getInstance();
+  for (const IndexEntry& entry : entries) {
+    if (isSafeTarfile(entry.tarfile) && files->fullPathForFilename(entry.tarfile) != entry.tarfile) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+char* BigFile::readTarNameFromConf(const char* name) {
+  if (name == nullptr) return nullptr;
+  ArchiveReadLock lock(archiveReadMutex());
+  const std::vector<IndexEntry> entries = entriesFor(confRootLocked(), name);
+  const IndexEntry* entry = firstPresent(entries);
+  return entry ? strdup(entry->tarfile.c_str()) : nullptr;
+}
+
+char* BigFile::getOffsetAndLen(const char* name) {
+  if (name == nullptr) return nullptr;
+  ArchiveReadLock lock(archiveReadMutex());
+  const std::vector<IndexEntry> entries = entriesFor(confRootLocked(), name);
+  const IndexEntry* entry = firstPresent(entries);
+  if (entry == nullptr) return nullptr;
+  char text[32];
+  std::snprintf(text, sizeof text, "%d,%d", entry->start, entry->len);
+  return strdup(text);
+}
