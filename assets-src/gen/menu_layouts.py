@@ -1,0 +1,145 @@
+"""Layouts of the first two screens: the preload screen "ccb/Preload.ccbi" and the
+category menu "ccb/UI/ChooseGunType.ccbi".
+
+The preload screen draws no pictures of its own: it is on screen while the
+pictures are loading, and a picture read by the layout would be loaded before
+the screen asks for it.
+"""
+
+FONT = "PortagoITC TT.ttf"
+UI_SHEET = "img/UI/UI.plist"
+
+SCREEN_H = 720
+TEXT = [245, 240, 225, 255]
+ACCENT = [255, 196, 64, 255]
+
+# Category cards: four columns (percent of the screen width) in two rows.
+CARD_COLUMNS = [12.5, 37.5, 62.5, 87.5]
+CARD_ROWS = [445, 235]
+
+
+def _pct(x, y):
+    return {"x": x, "y": y, "unit": ["percent", "points"]}
+
+
+def _ui_frame(ctx, name):
+    """A frame of the interface sheet, which the layout names for the reader to load."""
+    ctx.frame(name)
+    return name
+
+
+def _label(text, size, position, member=None, color=TEXT, node_id=None):
+    node = {"class": "Label",
+            "properties": {"text": text, "fontFile": FONT, "fontSize": size, "position": position,
+                           "horizontalAlignment": "center", "textColor": color}}
+    if member:
+        node["member"] = member
+    if node_id:
+        node["id"] = node_id
+    return node
+
+
+# ------------------------------------------------------------------ preload screen
+def preload_layout():
+    return {
+        "version": 1,
+        "root": {
+            "class": "Preload",
+            "children": [
+                {"class": "LayerGradient",
+                 "properties": {"startColor": [46, 52, 64, 255], "endColor": [12, 14, 20, 255]}},
+                _label("GUN SIMULATOR", 84, _pct(50, 440), color=ACCENT, node_id="title"),
+                _label("Eight weapon categories. Pick one and open fire.", 26, _pct(50, 360)),
+                {"class": "LayerColor",
+                 "properties": {"color": [255, 196, 64], "opacity": 200, "contentSize": [420, 4],
+                                "anchorPoint": [0.5, 0.5],
+                                "position": _pct(50, 250)}},
+                _label("Loading...00%", 34, _pct(50, 200), member="lb_percent"),
+            ],
+        },
+        "sequences": [
+            {"id": 0, "name": "pulse", "duration": 1.6, "next": 0, "tracks": [
+                {"node": "title", "property": "scale", "keyframes": [
+                    {"time": 0, "value": 1.0, "easing": "easeInOut"},
+                    {"time": 0.8, "value": 1.04, "easing": "easeInOut"},
+                    {"time": 1.6, "value": 1.0}]}]},
+        ],
+        "autoPlaySequenceId": 0,
+    }
+
+
+# ------------------------------------------------------------------ category menu
+def _type_button(ctx, position):
+    code = f"{position + 1:02d}"
+    column, row = CARD_COLUMNS[position % 4], CARD_ROWS[position // 4]
+    return {"class": "ControlButton", "member": f"btn_type_{code}",
+            "selector": {"name": f"onType{code}Btn"},
+            "properties": {"position": _pct(column, row), "zoomOnTouchDown": True,
+                           "backgroundSpriteFrames": {
+                               "normal": _ui_frame(ctx, f"btn_type_{code}.png"),
+                               "highlighted": _ui_frame(ctx, f"btn_type_{code}_down.png")}}}
+
+
+def _new_player_layer(ctx):
+    bubble = ctx.frame("hint_bubble.png")
+    # The hint sits under the cards, pointing up at the first row.
+    return {"class": "Layer", "member": "layer_new_player",
+            "properties": {"localZOrder": 10},
+            "children": [
+                {"class": "Sprite", "id": "hint_arrow",
+                 "properties": {"spriteFrame": _ui_frame(ctx, "hint_arrow.png"), "rotation": 180,
+                                "position": _pct(CARD_COLUMNS[0], 75)}},
+                {"class": "Sprite",
+                 "properties": {"spriteFrame": _ui_frame(ctx, "hint_bubble.png"), "flipY": True,
+                                "position": _pct(CARD_COLUMNS[1] + 6, bubble.height / 2 + 6)},
+                 "children": [
+                     {"class": "Label",
+                      "properties": {"text": "Pick a category to start!", "fontFile": FONT,
+                                     "fontSize": 24, "textColor": [30, 34, 44, 255],
+                                     "position": [bubble.width / 2, (bubble.height - 26) / 2]}},
+                 ]},
+            ]}
+
+
+def _bob_keyframes(duration, period):
+    low, high = _pct(CARD_COLUMNS[0], 75), _pct(CARD_COLUMNS[0], 90)
+    keys = []
+    for i in range(int(duration / period) + 1):
+        keys.append({"time": round(i * period, 3), "value": low if i % 2 == 0 else high, "easing": "easeInOut"})
+    return keys
+
+
+def choose_gun_type_layout(ctx):
+    cards = [_type_button(ctx, position) for position in range(8)]
+    return {
+        "version": 1,
+        "spriteSheets": [UI_SHEET],
+        "root": {
+            "class": "ChooseGunType",
+            "children": [
+                {"class": "Sprite", "properties": {"spriteFrame": {"file": "img/UI/bg.png"},
+                                                   "position": _pct(50, SCREEN_H / 2)}},
+                {"class": "Sprite", "id": "spiral",
+                 "properties": {"spriteFrame": {"file": "img/UI/bg_spiral.png"}, "opacity": 28,
+                                "color": [255, 196, 64], "scale": 1.6, "position": _pct(50, 340)}},
+                {"class": "Sprite", "properties": {"spriteFrame": _ui_frame(ctx, "menu_title.png"),
+                                                   "scale": 0.8, "position": _pct(50, 645)}},
+                *cards,
+                _new_player_layer(ctx),
+            ],
+        },
+        # One looping timeline: the sunburst turns by one ray (24 rays, 15 degrees) so the
+        # loop is seamless, and the hint arrow bobs towards the cards.
+        "sequences": [
+            {"id": 0, "name": "idle", "duration": 8.0, "next": 0, "tracks": [
+                {"node": "spiral", "property": "rotation", "keyframes": [
+                    {"time": 0, "value": 0}, {"time": 8.0, "value": 15}]},
+                {"node": "hint_arrow", "property": "position", "keyframes": _bob_keyframes(8.0, 0.5)}]},
+        ],
+        "autoPlaySequenceId": 0,
+    }
+
+
+def generate(ctx):
+    ctx.write_layout("ccb/Preload.ccbi", preload_layout())
+    ctx.write_layout("ccb/UI/ChooseGunType.ccbi", choose_gun_type_layout(ctx))
