@@ -33,10 +33,12 @@ void TextureCache::resetForTests() {
     std::lock_guard lock(cache->_mutex);
     cache->_jobs.clear();
     cache->_done.clear();
+    cache->_inFlight = 0;
     cache->_quit = false;
   }
   cache->_pending.clear();
   cache->_textures.clear();
+  cache->_holding = false;
   ++cache->_generation;
 }
 
@@ -75,6 +77,7 @@ void TextureCache::addImageAsync(const std::string& path, Callback callback) {
   {
     std::lock_guard lock(_mutex);
     _jobs.push_back(Job{fullPath, std::move(bytes)});
+    ++_inFlight;
   }
   startWorker();
   _wake.notify_one();
@@ -136,12 +139,34 @@ void TextureCache::workerLoop() {
     runOnMainThread([this, generation] {
       if (generation == _generation) deliverCompleted();
     });
+    {
+      std::lock_guard lock(_mutex);
+      if (_inFlight > 0) --_inFlight;
+    }
+    _idle.notify_all();
   }
+}
+
+void TextureCache::holdCompletions(bool hold) {
+  if (hold == _holding) return;
+  _holding = hold;
+  if (hold) return;
+  // The completions that arrived while held were posted and skipped: ask again.
+  const unsigned generation = _generation;
+  runOnMainThread([this, generation] {
+    if (generation == _generation) deliverCompleted();
+  });
+}
+
+void TextureCache::waitForDecodes() {
+  std::unique_lock lock(_mutex);
+  _idle.wait(lock, [this] { return _inFlight == 0; });
 }
 
 // Every completion that has arrived, not only the one this call was posted
 // for: a call lost with a reset Director's queue is then made up by the next.
 void TextureCache::deliverCompleted() {
+  if (_holding) return;
   std::deque<Done> done;
   {
     std::lock_guard lock(_mutex);

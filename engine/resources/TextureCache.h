@@ -50,6 +50,16 @@ class TextureCache {
   size_t getTextureCount() const { return _textures.size(); }
   // Asynchronous requests not yet called back.
   size_t getPendingCount() const { return _pending.size(); }
+  // Blocks until every decode asked for so far has finished and its
+  // completion is queued for the main thread, so that the next frame delivers
+  // it. A host that steps frames at a fixed rate calls this before each frame
+  // to make the frame of every callback independent of the worker's speed.
+  void waitForDecodes();
+  // While held, finished decodes wait in their queue and no callback runs;
+  // releasing delivers them in the next frame. With waitForDecodes a host
+  // decides exactly which frame delivers what (its first frame, say, shows
+  // the first scene before any picture has arrived). Main thread only.
+  void holdCompletions(bool hold);
 
  private:
   TextureCache() = default;
@@ -73,6 +83,10 @@ class TextureCache {
   std::condition_variable _wake;
   std::deque<Job> _jobs;  // guarded by _mutex
   std::deque<Done> _done;  // guarded by _mutex
+  // Jobs queued whose completion is not yet posted to the main thread.
+  size_t _inFlight = 0;   // guarded by _mutex
+  std::condition_variable _idle;
+  bool _holding = false;  // main thread only
   bool _quit = false;     // guarded by _mutex
   std::thread _worker;
   // Bumped by resetForTests: completions queued before it are ignored. Read

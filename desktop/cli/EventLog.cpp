@@ -1,0 +1,66 @@
+#include "EventLog.h"
+
+#include <json/reader.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "UsageError.h"
+
+namespace gunsim {
+namespace {
+
+// True when `json` is one object whose first member is "type" with a string:
+// then splicing "frame" in front keeps the line valid and leading as documented.
+bool isTypedObject(std::string_view json) {
+  constexpr std::string_view kTypeFirst = "{\"type\":\"";
+  if (json.substr(0, kTypeFirst.size()) != kTypeFirst) return false;
+  Json::CharReaderBuilder builder;
+  Json::CharReaderBuilder::strictMode(&builder.settings_);
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value value;
+  std::string errors;
+  return reader->parse(json.data(), json.data() + json.size(), &value, &errors) && value.isObject() &&
+         value["type"].isString();
+}
+
+}  // namespace
+
+std::unique_ptr<EventLog> EventLog::open(const std::string& path) {
+  if (path == "-") return std::make_unique<EventLog>(stdout);
+  std::FILE* stream = std::fopen(path.c_str(), "w");
+  if (stream == nullptr) throw UsageError("cannot write the event log " + path + ": " + std::strerror(errno));
+  auto log = std::make_unique<EventLog>(stream);
+  log->_owned = true;
+  return log;
+}
+
+EventLog::~EventLog() {
+  if (_owned) std::fclose(_stream);
+}
+
+JsonLine EventLog::event(std::string_view type) const {
+  JsonLine line;
+  line.integer("frame", static_cast<long long>(frame())).text("type", type);
+  return line;
+}
+
+void EventLog::write(const JsonLine& line) { writeLine(line.str()); }
+
+void EventLog::writeJavaEvent(std::string_view json) {
+  if (!isTypedObject(json)) {
+    write(event("log").text("tag", "java").text("text", json));
+    return;
+  }
+  writeLine("{\"frame\":" + std::to_string(frame()) + "," + std::string(json.substr(1)));
+}
+
+void EventLog::writeLine(const std::string& text) {
+  if (_stream == nullptr) return;
+  std::lock_guard lock(_mutex);
+  std::fputs(text.c_str(), _stream);
+  std::fputc('\n', _stream);
+  std::fflush(_stream);
+}
+
+}  // namespace gunsim

@@ -1,0 +1,41 @@
+#pragma once
+// The host's command line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gunsim {
+
+struct GunChoice {
+  std::string type;   // two-digit type code, "01" .. "08"
+  std::string index;  // gun index within the category, "01" ..
+};
+
+struct Options {
+  int width = 1280;
+  int height = 720;
+  std::string assetsDir;  // empty: the built assets beside the program
+  std::string dataDir;    // empty: the user's data folder
+  int appVersion = 10;
+  std::optional<std::string> packageName;
+  bool headless = false;
+  std::string scriptFile;
+  std::string eventLogFile;  // "-" is standard output
+  std::string screenshotDir;
+  std::optional<long> frames;
+  std::optional<GunChoice> gun;
+  bool help = false;
+};
+
+// Throws UsageError naming the bad option. Only the syntax is checked here;
+// files and folders are opened by whoever uses them.
+Options parseOptions(const std::vector<std::string>& args);
+
+// "TYPE:INDEX" with two-digit parts; throws UsageError otherwise.
+GunChoice parseGunChoice(const std::string& text);
+
+// What --help prints.
+std::string usageText();
+
+}  // namespace gunsim

@@ -1,0 +1,36 @@
+#pragma once
+// Where frames go: a window, or an off-screen surface for headless runs.
+// Each owns the renderer it hands to the Director.
+
+#include <memory>
+#include <string>
+
+namespace ge {
+class GLView;
+class Renderer;
+}  // namespace ge
+
+namespace gunsim {
+
+class WindowEvents;
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  std::shared_ptr<ge::Renderer> renderer() const { return _renderer; }
+  // Hands the window's events since the last call to `sink`.
+  virtual void pollEvents(WindowEvents& sink) = 0;
+  // Returns when the next frame is due.
+  virtual void waitForNextFrame(unsigned long frame) = 0;
+  // Draws the running scene as it stands and writes it as PNG; false on failure.
+  virtual bool saveScreenshot(const std::string& path) = 0;
+
+ protected:
+  std::shared_ptr<ge::Renderer> _renderer;
+};
+
+// Throws HostError when the renderer cannot be made.
+std::unique_ptr<Display> makeHeadlessDisplay(ge::GLView& view);
+std::unique_ptr<Display> makeWindowDisplay(ge::GLView& view, const std::string& title);
+
+}  // namespace gunsim

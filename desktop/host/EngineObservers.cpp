@@ -1,0 +1,90 @@
+#include "EngineObservers.h"
+
+#include <string>
+
+#include "EventLog.h"
+#include "core/Director.h"
+#include "core/Log.h"
+#include "core/Scene.h"
+#include "resources/AudioEngine.h"
+#include "resources/UserDefault.h"
+#include "resources/Value.h"
+
+namespace gunsim {
+namespace {
+
+const char* sceneAction(ge::SceneChange change) {
+  switch (change) {
+    case ge::SceneChange::Run: return "run";
+    case ge::SceneChange::Push: return "push";
+    case ge::SceneChange::Pop: return "pop";
+    case ge::SceneChange::Replace: return "replace";
+  }
+  return "?";
+}
+
+// The screen a scene holds is its first child (the first added); a scene
+// with none stands for itself.
+std::string screenClass(const ge::Scene& scene) {
+  const ge::Node* first = nullptr;
+  for (const ge::Node* child : scene.getChildren()) {
+    if (first == nullptr || child->getOrderOfArrival() < first->getOrderOfArrival()) first = child;
+  }
+  return first != nullptr ? first->getClassName() : scene.getClassName();
+}
+
+void addSettingValue(JsonLine& line, const ge::Value& value) {
+  switch (value.getType()) {
+    case ge::Value::Type::BOOLEAN: line.boolean("value", value.asBool()); break;
+    case ge::Value::Type::INTEGER: line.integer("value", value.asInt()); break;
+    case ge::Value::Type::FLOAT:
+    case ge::Value::Type::DOUBLE: line.number("value", value.asDouble()); break;
+    case ge::Value::Type::NONE: line.null("value"); break;
+    default: line.text("value", value.asString()); break;
+  }
+}
+
+}  // namespace
+
+EngineObservers::EngineObservers(EventLog& log) : _log(log) {
+  if (_log.isWriting()) {
+    ge::setLogSink([&log](ge::LogPriority, std::string_view tag, std::string_view text) {
+      JsonLine line = log.event("log");
+      // The engine's own lines are the common case; other Android-log tags
+      // ("main", the assertion's) are named.
+      if (tag != ge::kEngineLogTag) line.text("tag", tag);
+      log.write(line.text("text", text));
+    });
+  }
+  ge::AudioEngine::getInstance()->setObserver([&log](const ge::AudioEvent& e) {
+    log.write(log.event("sound")
+                  .text("action", e.action == ge::AudioEvent::Action::Play ? "play" : "stop")
+                  .text("file", e.file)
+                  .integer("id", e.id));
+  });
+  ge::Director::getInstance()->setSceneChangeObserver([&log](ge::SceneChange change, ge::Scene* top, size_t depth) {
+    JsonLine line = log.event("scene");
+    line.text("action", sceneAction(change));
+    if (top != nullptr) {
+      line.text("top", screenClass(*top));
+    } else {
+      line.null("top");
+    }
+    log.write(line.integer("depth", static_cast<long long>(depth)));
+  });
+  ge::UserDefault::getInstance()->setWriteObserver([&log](const std::string& key, const ge::Value& value) {
+    JsonLine line = log.event("setting");
+    line.text("key", key);
+    addSettingValue(line, value);
+    log.write(line);
+  });
+}
+
+EngineObservers::~EngineObservers() {
+  ge::UserDefault::getInstance()->setWriteObserver({});
+  ge::Director::getInstance()->setSceneChangeObserver({});
+  ge::AudioEngine::getInstance()->setObserver({});
+  if (_log.isWriting()) ge::setLogSink({});
+}
+
+}  // namespace gunsim

@@ -1,0 +1,219 @@
+#include "Host.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Display.h"
+#include "EngineObservers.h"
+#include "EventLog.h"
+#include "GunShortcut.h"
+#include "JavaRuntime.h"
+#include "NativeLibrary.h"
+#include "Paths.h"
+#include "SceneWalk.h"
+#include "StopSignals.h"
+#include "TreeDump.h"
+#include "UsageError.h"
+#include "core/Application.h"
+#include "core/Clock.h"
+#include "core/Director.h"
+#include "core/Event.h"
+#include "core/GLView.h"
+#include "core/Log.h"
+#include "core/Scene.h"
+#include "resources/FileUtils.h"
+
+namespace gunsim {
+namespace {
+
+constexpr const char* kViewName = "gunsim";
+constexpr unsigned long kFramesPerSecond = 60;
+constexpr int kBackKey = static_cast<int>(ge::EventKeyboard::KeyCode::KEY_BACK);
+
+std::string absoluteFolder(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::weakly_canonical(std::filesystem::absolute(path), ec);
+  return withTrailingSlash(ec ? path : absolute.string());
+}
+
+bool isExitRequest(std::string_view json) { return json.rfind(R"({"type":"exit")", 0) == 0; }
+
+}  // namespace
+
+Host::Host(Options options) : _options(std::move(options)) {}
+
+Host::~Host() { shutdown(); }
+
+int Host::run() {
+  prepareFiles();
+  startEngine();
+  startJava();
+  openDisplay();
+  launchGame();
+  loop();
+  shutdown();
+  return 0;
+}
+
+void Host::prepareFiles() {
+  _assetsDir = _options.assetsDir.empty() ? defaultAssetsDirectory() : _options.assetsDir;
+  requireReadableDirectory(_assetsDir, "assets folder");
+  _assetsDir = absoluteFolder(_assetsDir);
+  _dataDir = _options.dataDir.empty() ? defaultDataDirectory() : _options.dataDir;
+  ensureWritableDirectory(_dataDir, "data folder");
+  _screenshotDir = _options.screenshotDir.empty() ? "." : _options.screenshotDir;
+  if (!_options.screenshotDir.empty()) ensureWritableDirectory(_screenshotDir, "screenshot folder");
+  if (!_options.scriptFile.empty()) _script.emplace(loadScript(_options.scriptFile));
+  _log = _options.eventLogFile.empty() ? std::make_unique<EventLog>() : EventLog::open(_options.eventLogFile);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(javaClassPath(), ec)) {
+    throw HostError("cannot find the Java classes at " + javaClassPath());
+  }
+}
+
+void Host::startEngine() {
+  if (_options.headless) {
+    // Before anything opens audio: headless runs play to no device.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Processor time, which the gun's shot gate reads, follows the frames
+    // too; otherwise how fast the machine runs would decide which shots fire.
+    ge::setProcessorClock([this] { return static_cast<long>(_frames * ge::kClocksPerSecond / kFramesPerSecond); });
+  }
+  ge::FileUtils* files = ge::FileUtils::getInstance();
+  files->setSearchPaths({_assetsDir});
+  files->setWritablePath(withTrailingSlash(_dataDir));
+  _observers = std::make_unique<EngineObservers>(*_log);
+  installStopSignals();
+}
+
+void Host::startJava() {
+  JavaConfig config;
+  config.classPath = javaClassPath();
+  config.libraryPath = nativeLibraryDirectory();
+  config.appVersion = _options.appVersion;
+  config.packageName = _options.packageName;
+  _java = std::make_unique<JavaRuntime>(config, [this](std::string_view json) { onJavaEvent(json); });
+  _java->launch();
+  _app = ge::Application::getInstance();
+  if (_app == nullptr) throw HostError("the start-up hook made no application object");
+}
+
+void Host::openDisplay() {
+  _app->initGLContextAttrs();
+  const ge::Size frame(static_cast<float>(_options.width), static_cast<float>(_options.height));
+  _view = ge::GLView::createWithFrameSize(kViewName, frame);
+  if (_view == nullptr) throw HostError("cannot make the view");
+  ge::Director* director = ge::Director::getInstance();
+  director->setOpenGLView(_view);
+  _display = _options.headless ? makeHeadlessDisplay(*_view) : makeWindowDisplay(*_view, kViewName);
+  director->setRenderer(_display->renderer());
+}
+
+void Host::launchGame() {
+  DataGunInfo* gun = nullptr;
+  if (_options.gun) {
+    gun = findGun(*_options.gun);
+    useBrowserStandIn();
+  }
+  _app->applicationDidFinishLaunching();
+  if (gun != nullptr) pushGunScreen(gun, *_options.gun);
+}
+
+// Script commands run between frames; a command that spans frames says how
+// many to run before it goes on. A headless run ends with its script.
+void Host::loop() {
+  long framesBeforeScript = 0;
+  bool scripting = _script.has_value();
+  while (!_quit && !stopSignalled()) {
+    _display->pollEvents(*this);
+    while (scripting && framesBeforeScript == 0 && !_quit) {
+      const ScriptPlayer::Step step = _script->next(*this);
+      if (step.kind == ScriptPlayer::Step::Kind::RunFrames) {
+        framesBeforeScript = step.frames;
+      } else {
+        scripting = false;
+        _quit = step.kind == ScriptPlayer::Step::Kind::Quit || _options.headless;
+      }
+    }
+    if (_quit || (_options.frames && static_cast<long>(_frames) >= *_options.frames)) break;
+    runFrame();
+    if (framesBeforeScript > 0) --framesBeforeScript;
+  }
+}
+
+void Host::runFrame() {
+  _display->waitForNextFrame(_frames + 1);
+  ++_frames;
+  _log->setFrame(_frames);
+  ge::Director::getInstance()->mainLoop();
+}
+
+// The scene graph goes while the engine is whole; the destructors' log lines
+// are not part of the run.
+void Host::shutdown() {
+  if (_observers == nullptr && _display == nullptr) return;
+  _observers.reset();
+  ge::setLogSink([](ge::LogPriority, std::string_view, std::string_view) {});
+  ge::Director::getInstance()->reset();
+  _display.reset();
+  _view = nullptr;
+  delete _app;
+  _app = nullptr;
+  ge::setLogSink({});
+  ge::setProcessorClock({});
+}
+
+void Host::onJavaEvent(std::string_view json) {
+  _log->writeJavaEvent(json);
+  if (isExitRequest(json)) _quit = true;
+}
+
+// --- ScriptTarget -------------------------------------------------------------------
+
+void Host::touch(TouchPhase phase, Point at, int id) {
+  const std::vector<int> ids{id};
+  const std::vector<ge::Vec2> pixels{ge::Vec2(at.x, at.y)};
+  switch (phase) {
+    case TouchPhase::Down: _view->handleTouchesBegin(ids, pixels); break;
+    case TouchPhase::Move: _view->handleTouchesMove(ids, pixels); break;
+    case TouchPhase::Up: _view->handleTouchesEnd(ids, pixels); break;
+    case TouchPhase::Cancel: _view->handleTouchesCancel(ids, pixels); break;
+  }
+}
+
+void Host::keyBack() {
+  _view->handleKey(kBackKey, true);
+  _view->handleKey(kBackKey, false);
+}
+
+void Host::windowBackKey(bool pressed) { _view->handleKey(kBackKey, pressed); }
+
+// The app is either in front or not: a second notice of the same is dropped.
+void Host::background() {
+  if (_inBackground) return;
+  _inBackground = true;
+  _app->applicationDidEnterBackground();
+}
+
+void Host::foreground() {
+  if (!_inBackground) return;
+  _inBackground = false;
+  _app->applicationWillEnterForeground();
+}
+
+void Host::screenshot(const std::string& fileName) {
+  const std::string path = (std::filesystem::path(_screenshotDir) / fileName).string();
+  if (!_display->saveScreenshot(path)) throw std::runtime_error("screenshot: cannot write " + path);
+}
+
+void Host::dumpTree() { gunsim::dumpTree(ge::Director::getInstance()->getRunningScene(), *_log, _assetsDir); }
+
+std::optional<Point> Host::memberCentre(const std::string& name, int nth) {
+  ge::Node* node = findShownMember(ge::Director::getInstance()->getRunningScene(), name, nth);
+  if (node == nullptr) return std::nullopt;
+  const ge::Rect box = worldBox(*node);
+  const ge::Vec2 pixels = _view->pointsToPixels(ge::Vec2(box.getMidX(), box.getMidY()));
+  return Point{pixels.x, pixels.y};
+}
+
+}  // namespace gunsim

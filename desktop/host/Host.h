@@ -1,0 +1,80 @@
+#pragma once
+// The desktop host: starts the game the way the phone does (a Java VM, the
+// launcher, the application object), then runs its frames in a window or
+// headless, feeding it window input or a script, and writes the event log.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Options.h"
+#include "ScriptPlayer.h"
+#include "WindowEvents.h"
+
+namespace ge {
+class Application;
+class GLView;
+}  // namespace ge
+
+namespace gunsim {
+
+class Display;
+class EngineObservers;
+class EventLog;
+class JavaRuntime;
+
+class Host : private ScriptTarget, private WindowEvents {
+ public:
+  explicit Host(Options options);
+  ~Host() override;
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Throws UsageError for bad input, HostError when the machine lets us down.
+  // Returns the exit status of a run that ended normally.
+  int run();
+
+ private:
+  void prepareFiles();
+  void startEngine();
+  void startJava();
+  void openDisplay();
+  void launchGame();
+  void loop();
+  void runFrame();
+  void shutdown();
+  void onJavaEvent(std::string_view json);
+
+  // --- ScriptTarget ---
+  void touch(TouchPhase phase, Point at, int id) override;
+  void keyBack() override;
+  void background() override;
+  void foreground() override;
+  void screenshot(const std::string& fileName) override;
+  void dumpTree() override;
+  std::optional<Point> memberCentre(const std::string& name, int nth) override;
+
+  // --- WindowEvents ---
+  void windowTouch(TouchPhase phase, Point at, int id) override { touch(phase, at, id); }
+  void windowBackKey(bool pressed) override;
+  void windowBackground() override { background(); }
+  void windowForeground() override { foreground(); }
+  void windowClosed() override { _quit = true; }
+
+  Options _options;
+  std::string _assetsDir;
+  std::string _dataDir;
+  std::string _screenshotDir;
+  std::optional<ScriptPlayer> _script;
+  std::unique_ptr<EventLog> _log;
+  std::unique_ptr<EngineObservers> _observers;
+  std::unique_ptr<JavaRuntime> _java;
+  std::unique_ptr<Display> _display;
+  ge::GLView* _view = nullptr;  // the Director holds it
+  ge::Application* _app = nullptr;
+  bool _inBackground = false;
+  bool _quit = false;
+  unsigned long _frames = 0;
+};
+
+}  // namespace gunsim

@@ -1,0 +1,98 @@
+#include "GunsimRun.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace gunsimtest {
+
+RunResult runGunsim(const std::vector<std::string>& args) {
+  TempDir capture("gunsim_capture");
+  const std::string out = (capture / "stdout").string();
+  const std::string err = (capture / "stderr").string();
+
+  std::vector<std::string> words{GUNSIM_PROGRAM};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  RunResult result;
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+    return result;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.output = readFile(out);
+  result.errors = readFile(err);
+  return result;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<Json::Value> readEventLog(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in) << "no event log at " << path;
+  std::vector<Json::Value> lines;
+  Json::CharReaderBuilder builder;
+  Json::CharReaderBuilder::strictMode(&builder.settings_);
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  for (std::string line; std::getline(in, line);) {
+    Json::Value value;
+    std::string errors;
+    const bool ok = reader->parse(line.data(), line.data() + line.size(), &value, &errors);
+    EXPECT_TRUE(ok && value.isObject() && value["frame"].isUInt64() && value["type"].isString())
+        << "not an event line: " << line;
+    lines.push_back(value);
+  }
+  return lines;
+}
+
+std::vector<Json::Value> eventsOf(const std::vector<Json::Value>& log, const std::string& type) {
+  std::vector<Json::Value> found;
+  for (const Json::Value& line : log) {
+    if (line["type"].asString() == type) found.push_back(line);
+  }
+  return found;
+}
+
+TempDir::TempDir(const std::string& name) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (name + "_XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
+  _path = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(_path, ec);
+}
+
+std::string TempDir::write(const std::string& name, const std::string& text) const {
+  const std::filesystem::path file = _path / name;
+  std::ofstream(file) << text;
+  return file.string();
+}
+
+}  // namespace gunsimtest

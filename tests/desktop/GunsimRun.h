@@ -1,0 +1,44 @@
+#pragma once
+// Runs the gunsim program as a child process and reads what it left: exit
+// status, its error output, the event log as parsed lines.
+
+#include <json/json.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gunsimtest {
+
+struct RunResult {
+  int status = -1;     // exit status; -1 when it did not exit normally
+  std::string errors;  // standard error
+  std::string output;  // standard output
+};
+
+// `args` after the program name; the child's environment is ours.
+RunResult runGunsim(const std::vector<std::string>& args);
+
+// One JSON object per line; a line that is not one fails the calling test.
+std::vector<Json::Value> readEventLog(const std::filesystem::path& path);
+std::string readFile(const std::filesystem::path& path);
+
+// The lines of `type` (and, if given, with member `key` equal to `value`).
+std::vector<Json::Value> eventsOf(const std::vector<Json::Value>& log, const std::string& type);
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& name);
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return _path; }
+  std::filesystem::path operator/(const std::string& child) const { return _path / child; }
+  std::string write(const std::string& name, const std::string& text) const;
+
+ private:
+  std::filesystem::path _path;
+};
+
+}  // namespace gunsimtest
