@@ -21,6 +21,7 @@
 #include "core/GLView.h"
 #include "core/Log.h"
 #include "core/Scene.h"
+#include "platform/BigFile.h"
 #include "resources/FileUtils.h"
 
 namespace gunsim {
@@ -152,6 +153,8 @@ void Host::runFrame() {
 // are not part of the run.
 void Host::shutdown() {
   if (_observers == nullptr && _display == nullptr) return;
+  // A preload worker still reading would outlive the engine it reports to.
+  BigFile::shutdownAsyncLoading();
   _observers.reset();
   ge::setLogSink([](ge::LogPriority, std::string_view, std::string_view) {});
   ge::Director::getInstance()->reset();
