@@ -1,5 +1,6 @@
 #include "Gun.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -11,7 +12,10 @@
 #include "GunPlaySetting.h"
 #include "LoadBullet.h"
 #include "Loading.h"
+#include "ParabolaMoveAct.h"
 #include "QXAndroidUtils.h"
+#include "QXRandom.h"
+#include "core/Action.h"
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
@@ -21,6 +25,7 @@
 #include "resources/AudioEngine.h"
 #include "resources/SpriteFrameCache.h"
 #include "resources/UserDefault.h"
+#include "widgets/Label.h"
 #include "widgets/Sprite.h"
 
 namespace {
@@ -42,6 +47,59 @@ constexpr int kShootModeAutomatic = 1;
 constexpr int kShootModeMustFinish = 2;
 constexpr int kGameModeNormal = 1;
 constexpr int kGameModeBottle = 2;
+
+// The bottle mode.
+constexpr float kBottleThrowInterval = 3.0f;
+constexpr float kBottleRetryDelay = 0.5f;
+constexpr int kBottleKinds = 11;
+constexpr int kBombId = 0;
+constexpr int kBehindGun = -1;
+constexpr float kBottleScale = 1.5f;
+constexpr float kThrowOrigin = 100;  // replaced by the bottle's own position as the path starts
+constexpr double kGravityPerSpeed = -0.98;
+constexpr float kLaunchHeight = 700;
+constexpr float kSidewaysPerSpeed = 5;
+constexpr float kSpinTime = 5;
+constexpr float kSpinMin = 1440;
+constexpr float kSpinRange = 1800;
+constexpr int kBottlesChecked = 5;
+constexpr const char* kHitBottleName = "hitted";
+constexpr const char* kThrowSound = "throw_bottle.ogg";
+constexpr const char* kFuseSound = "Bomb-Fuse.ogg";
+constexpr const char* kExplodeSound = "Bomb-explode.ogg";
+constexpr const char* kHitSound = "hitted_1.mp3";
+constexpr const char* kPointsFont = "PortagoITC TT.ttf";
+constexpr float kPointsFontSize = 48;
+const ge::Color4B kPointsColour(71, 173, 255, 255);
+constexpr float kPointsFlightTime = 0.5f;
+constexpr float kPointsGrownScale = 1.5f;
+constexpr float kPointsShrunkScale = 0.2f;
+constexpr float kFlashFadeTime = 0.3f;
+constexpr float kFlashHoldTime = 0.2f;
+constexpr int kBombPenalty = -50;
+constexpr int kMaxShards = 20;
+constexpr float kShardGravity = -0.98f;
+constexpr float kShardSpinTime = 1.5f;
+
+// Hit levels by the vertical distance to the muzzle: a band holds the
+// distances below its bound that no closer band holds.
+struct HitBand {
+  float below;
+  int level;
+};
+constexpr HitBand kHitBands[] = {{5, 10}, {10, 9}, {20, 8}, {30, 7}, {40, 6}, {80, 5}};
+
+// 0: no hit.
+int hitLevel(float distance) {
+  for (const HitBand& band : kHitBands) {
+    if (distance < band.below) return band.level;
+  }
+  return 0;
+}
+
+unsigned playSound(const char* file) {
+  return ge::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
 
 Gun::RevolverHooks& revolverHooks() {
   static Gun::RevolverHooks hooks;
@@ -349,9 +407,148 @@ void Gun::onChangeToBottleMode(ge::Ref*, ge::Control::EventType) {
 
 // --- bottle mode -----------------------------------------------------------------------
 
-void Gun::autoBottle(float) {}
+void Gun::autoBottle(float) {
+  unschedule(kBottleTickKey);
+  float next = kBottleRetryDelay;
+  if (!playSetting->isReloadLayerVisible() && !loadBullet->isBulletEmpty()) {
+    playBottleAnimation();
+    next = kBottleThrowInterval;
+  }
+  scheduleOnce([this](float dt) { autoBottle(dt); }, next, kBottleTickKey);
+}
 
-void Gun::checkBottleHit() {}
+void Gun::playBottleAnimation() {
+  const int id = static_cast<int>(std::floor(QXRandom::randomFloat() * kBottleKinds));
+  if (DataManager::isSoundOn()) {
+    stopFuseSound();
+    playSound(kThrowSound);
+    if (id == kBombId) {
+      fuseSoundId = playSound(kFuseSound);
+      fuseSoundStarted = true;
+    }
+  }
+  const std::string name = std::to_string(id);
+  QXAndroidUtils::umengCount("throwOneBottle", "bottleId", name.c_str());
+
+  ge::Sprite* bottle = ge::Sprite::createWithSpriteFrameName("bottle_" + name + ".png");
+  // The sheet is missing this bottle: nothing to throw this time.
+  if (bottle == nullptr) return;
+  bottle->setScale(kBottleScale);
+  addChild(bottle, kBehindGun);
+
+  const float s = gunInfo->getThrowSpeed();
+  const auto g = static_cast<float>(static_cast<double>(s) * kGravityPerSpeed);
+  const float vy = std::sqrt(-(g + g) * kLaunchHeight);
+  const float vx = std::sqrt(s) * kSidewaysPerSpeed;
+  ParabolaMoveAct* path = ParabolaMoveAct::create(ge::Vec2(kThrowOrigin, kThrowOrigin), 0, g, vx, vy);
+  ge::RotateBy* spin = ge::RotateBy::create(kSpinTime / std::sqrt(s), kSpinMin + QXRandom::randomFloat() * kSpinRange);
+  bottle->runAction(ge::Sequence::create(
+      {ge::Spawn::create({path, spin}), ge::CallFuncN::create([this](ge::Node* n) { onBottleFinished(n); })}));
+
+  ++bottleTagCounter;
+  bottle->setTag(bottleTagCounter);
+  bottle->setName(name);
+}
+
+void Gun::onBottleFinished(ge::Node* bottle) {
+  bottle->removeFromParent();
+  if (DataManager::isSoundOn()) stopFuseSound();
+}
+
+void Gun::stopFuseSound() {
+  if (fuseSoundStarted) ge::AudioEngine::getInstance()->stopEffect(fuseSoundId);
+}
+
+void Gun::checkBottleHit() {
+  const float muzzleHeight = gunFire->convertToWorldSpace(ge::Vec2::ZERO).y;
+  for (int tag = bottleTagCounter; tag >= bottleTagCounter - kBottlesChecked + 1; --tag) {
+    auto* bottle = dynamic_cast<ge::Sprite*>(getChildByTag(tag));
+    if (bottle == nullptr || bottle->getName() == kHitBottleName) continue;
+    const int level = hitLevel(std::fabs(muzzleHeight - bottle->getPositionY()));
+    if (level > 0) gotHitPoint(bottle, level);
+  }
+}
+
+void Gun::gotHitPoint(ge::Sprite* bottle, int level) {
+  const ge::RefPtr<ge::Sprite> keep(bottle);  // the screen lets go of it below
+  if (bottle->getName() == std::to_string(kBombId)) {
+    hitBomb(bottle);
+    return;
+  }
+  if (DataManager::isSoundOn()) playSound(kHitSound);
+  const float s = gunInfo->getThrowSpeed();
+  const int m = static_cast<int>(std::ceil(s * s));
+  const int points = level * m;
+  const std::string text = m > 1 ? std::to_string(level) + "x" + std::to_string(m) : std::to_string(points);
+  flyPointsToBar(bottle, points, text);
+  playBottleHittedAnimation(bottle);
+
+  bottle->stopAllActions();
+  bottle->setName(kHitBottleName);
+  bottle->removeFromParent();
+  QXAndroidUtils::umengCount("hitOneBottle", "point", text.c_str());
+}
+
+void Gun::flyPointsToBar(ge::Sprite* bottle, int points, const std::string& text) {
+  ge::Label* label = ge::Label::createWithTTF(text, kPointsFont, kPointsFontSize);
+  label->setTextColor(kPointsColour);
+  label->setPosition(bottle->getPosition());
+  label->setTag(points);
+  const ge::Size bar = loadingBar->getContentSize();
+  const ge::Vec2 barCentre = loadingBar->getPosition() + ge::Vec2(bar.width / 2, bar.height / 2);
+  auto* grow = ge::ScaleTo::create(kPointsFlightTime, kPointsGrownScale);
+  auto* shrink = ge::ScaleTo::create(kPointsFlightTime, kPointsShrunkScale);
+  label->runAction(ge::Sequence::create(
+      {ge::Spawn::create({ge::MoveTo::create(kPointsFlightTime, barCentre), ge::Sequence::create({grow, shrink})}),
+       ge::CallFuncN::create([this](ge::Node* n) { onScoreGotAnimationFinished(n); })}));
+  addChild(label);
+}
+
+void Gun::hitBomb(ge::Sprite* bomb) {
+  if (DataManager::isSoundOn()) {
+    playSound(kExplodeSound);
+    stopFuseSound();
+  }
+  const ge::Size window = ge::Director::getInstance()->getWinSize();
+  ge::LayerColor* flash = ge::LayerColor::create(ge::Color4B(255, 0, 0, 0), window.width, window.height);
+  addChild(flash);
+  auto* done = ge::CallFuncN::create([this](ge::Node* n) { onBottleHittedAnimationFinished(n); });
+  flash->runAction(ge::Sequence::create({ge::FadeTo::create(kFlashFadeTime, 255), ge::DelayTime::create(kFlashHoldTime),
+                                         ge::FadeTo::create(kFlashFadeTime, 0), done}));
+  bomb->stopAllActions();
+  bomb->removeFromParent();
+  QXAndroidUtils::umengCount("hitOneBomb");
+  setLoadingBar(kBombPenalty);
+}
+
+void Gun::playBottleHittedAnimation(ge::Sprite* bottle) {
+  const ge::Vec2 p = bottle->getPosition();
+  ge::SpriteFrameCache* frames = ge::SpriteFrameCache::getInstance();
+  for (int i = 1; i <= kMaxShards; ++i) {
+    const std::string frameName = "broken_" + bottle->getName() + "_" + std::to_string(i) + ".png";
+    ge::SpriteFrame* frame = frames->getSpriteFrameByName(frameName);
+    if (frame == nullptr) continue;
+    ge::Sprite* shard = ge::Sprite::createWithSpriteFrame(frame);
+    shard->setPosition(p);
+    // Separate statements keep the draws in the order vx, vy, turn.
+    const float vx = 3 - 6 * QXRandom::randomFloat();
+    const float vy = 5 + 5 * QXRandom::randomFloat();
+    const float turn = 360 + 360 * QXRandom::randomFloat();
+    ParabolaMoveAct* path = ParabolaMoveAct::create(p, 0, kShardGravity, vx, vy);
+    shard->runAction(ge::Sequence::create(
+        {ge::Spawn::create({path, ge::RotateBy::create(kShardSpinTime, turn)}),
+         ge::CallFuncN::create([this](ge::Node* n) { onBottleHittedAnimationFinished(n); })}));
+    addChild(shard, kBehindGun);
+  }
+}
+
+void Gun::onBottleHittedAnimationFinished(ge::Node* node) { node->removeFromParent(); }
+
+void Gun::onScoreGotAnimationFinished(ge::Node* label) {
+  const int points = label->getTag();
+  label->removeFromParent();
+  setLoadingBar(points);
+}
 
 void Gun::cancelBottleThrower() { unschedule(kBottleTickKey); }
 

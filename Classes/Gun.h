@@ -9,6 +9,7 @@
 // what it needs is protected or public here.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/Event.h"
@@ -23,6 +24,7 @@
 #include "layout/NodeLoaderLibrary.h"
 #include "widgets/ControlButton.h"
 #include "widgets/LayerColor.h"
+#include "widgets/Sprite.h"
 
 class DataGunInfo;
 class GunFire;
@@ -100,9 +102,20 @@ class Gun : public ge::Layer,
   void onChangeToBottleMode(ge::Ref* sender, ge::Control::EventType event);
 
   // --- bottle mode ---------------------------------------------------------------
-  // Not built yet: the thrower's tick and the hit test do nothing so far.
+  // The thrower's tick: a bottle every 3 s while the player can shoot, else
+  // another look in 0.5 s.
   void autoBottle(float dt);
+  void playBottleAnimation();
+  void onBottleFinished(ge::Node* bottle);
+  // Every recent bottle level with the muzzle is hit; a shot calls it
+  // before anything of the shot moves.
   void checkBottleHit();
+  void gotHitPoint(ge::Sprite* bottle, int level);
+  void playBottleHittedAnimation(ge::Sprite* bottle);
+  // The end of a shard's flight or of the bomb's flash.
+  void onBottleHittedAnimationFinished(ge::Node* node);
+  // The points label has reached the bar: its tag is the points.
+  void onScoreGotAnimationFinished(ge::Node* label);
   // Cancels the thrower's pending tick.
   void cancelBottleThrower();
 
@@ -116,6 +129,8 @@ class Gun : public ge::Layer,
   ge::Node* getBulletAnimNode() const { return bulletAnimNode.get(); }
   bool isFiringNow() const { return isFiring; }
   int getGameMode() const { return gameMode; }
+  unsigned int getFuseSoundId() const { return fuseSoundId; }
+  int getBottleTagCounter() const { return bottleTagCounter; }
 
  protected:
   template <class T, class... Args>
@@ -149,8 +164,15 @@ class Gun : public ge::Layer,
   int bottleTagCounter = 1000;
 
  private:
+  // Audio ids start at 1, so the initial fuseSoundId names whatever sound
+  // was played first; it is stopped only once a fuse really has that id.
+  bool fuseSoundStarted = false;
+
   void onShotFinished(float dt);
   void showReloadLayer(float dt);
+  void stopFuseSound();
+  void hitBomb(ge::Sprite* bomb);
+  void flyPointsToBar(ge::Sprite* bottle, int points, const std::string& text);
 };
 
 class GunLoader : public ge::LayerLoader {

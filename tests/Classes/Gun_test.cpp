@@ -373,7 +373,11 @@ TEST_F(GunTest, TheBottleModeShrinksTheGunAndLiftsTheBarToTheTopCentreAndBackRes
     EXPECT_FLOAT_EQ(gun->getGunLayer()->getScale(), c.normalScale);
     EXPECT_EQ(gun->getLoadingBarNode()->getPosition(), kBarHome);
     EXPECT_EQ(DataManager::getLastGameMode(), 1);
-    EXPECT_EQ(events(), (Strings{"changeMode mode bottle", "changeMode mode normal"}));
+    Strings modeEvents;  // the bottle thrower's own events are left to its tests
+    for (const std::string& e : events()) {
+      if (e.rfind("changeMode ", 0) == 0) modeEvents.push_back(e);
+    }
+    EXPECT_EQ(modeEvents, (Strings{"changeMode mode bottle", "changeMode mode normal"}));
     EXPECT_EQ(roundsFired(gun), 0) << "the mode buttons take their touches";
   }
 }
