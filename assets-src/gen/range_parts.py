@@ -110,7 +110,9 @@ def loading_layout(ctx):
     w, h = LOADING_SIZE
     mask = ctx.frame("level_zhezhao.png")
     cx = w / 2
-    gun_y = 170
+    # The frame is the mask's size plus a band on each side, its "NEXT UNLOCK"
+    # in the bottom band: frame, gun and mask share one centre.
+    gun_y = 178
     return {
         "version": 1,
         "spriteSheets": ["img/UI/UI.plist"],
@@ -120,7 +122,7 @@ def loading_layout(ctx):
             "children": [
                 {"class": "Sprite", "id": "effect", "member": "sp_effect",
                  "properties": {"spriteFrame": "unlock_effect.png", "position": [cx, gun_y], "visible": False}},
-                {"class": "Sprite", "properties": {"spriteFrame": "unlock_frame.png", "position": [cx, 178]}},
+                {"class": "Sprite", "properties": {"spriteFrame": "unlock_frame.png", "position": [cx, gun_y]}},
                 # The gun picture is 900 x 400; a quarter of it fills the mask.
                 {"class": "Sprite", "member": "sp_gun", "properties": {"position": [cx, gun_y], "scale": 0.25}},
                 {"class": "Layer", "member": "layer_zhezhao",

@@ -37,6 +37,14 @@ float onTexelEdge(float coordinate, int size) {
   return (edge + 0.01f) / static_cast<float>(size);
 }
 
+// SDL's software renderer places every vertex on a whole pixel, and copies an
+// upright rectangle at its truncated corner with its truncated width: two
+// rectangles meeting at a fractional pixel (the cells of a stretched picture)
+// can leave a column or row of background between them. Positions put on the
+// nearest whole pixel first make the truncation exact, so shared edges stay
+// shared.
+SDL_FPoint onWholePixel(SDL_FPoint p) { return SDL_FPoint{std::round(p.x), std::round(p.y)}; }
+
 SDL_Vertex centroid(const SDL_Vertex& v0, const SDL_Vertex& v1, const SDL_Vertex& v2) {
   auto avg = [](float x, float y, float z) { return (x + y + z) / 3; };
   auto avg8 = [](Uint8 x, Uint8 y, Uint8 z) { return static_cast<Uint8>((x + y + z + 1) / 3); };
@@ -85,7 +93,8 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
   for (int i = 0; i < vertexCount; ++i) {
     const Vertex& v = vertices[i];
     const SDL_FPoint uv{onTexelEdge(v.texCoord.x, texW), onTexelEdge(v.texCoord.y, texH)};
-    _batchVertices.push_back(SDL_Vertex{toPixels(v.position), toSdl(v.color), uv});
+    const SDL_FPoint position = _software ? onWholePixel(toPixels(v.position)) : toPixels(v.position);
+    _batchVertices.push_back(SDL_Vertex{position, toSdl(v.color), uv});
   }
   for (int i = 0; i + 2 < indexCount; i += 3) {
     const int i0 = indices[i], i1 = indices[i + 1], i2 = indices[i + 2];

@@ -3,7 +3,8 @@
 // the GLView's scale (y flipped: design y grows upwards, pixel y downwards),
 // triangles through SDL_RenderGeometry, nested clips as SDL clip rectangles,
 // and one SDL_Texture per Texture2D, made on first use and dropped when the
-// Texture2D is destroyed.
+// Texture2D is destroyed. With SDL's software renderer, positions are put on
+// whole pixels, so pictures that share an edge close up without a gap.
 //
 // Consecutive triangles with the same texture are sent to SDL in one batch;
 // a change of texture or clip, or the end of the frame, sends the batch.

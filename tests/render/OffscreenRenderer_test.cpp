@@ -182,6 +182,48 @@ TEST(OffscreenScaleTest, DesignPointsScaleToTheFrame) {
   EXPECT_EQ(half.renderer->readPixel(100, 297), kBlack);
 }
 
+// Two upright rectangles sharing an edge that falls between pixels, side by
+// side and stacked, plain and textured: every pixel between their outer edges
+// is drawn, with no line of background where they meet.
+TEST(OffscreenSeamTest, RectanglesSharingAFractionalEdgeLeaveNoGap) {
+  struct Case {
+    const char* what;
+    bool textured;
+    bool stacked;  // share a horizontal edge instead of a vertical one
+  };
+  const Case cases[] = {
+      {"plain, side by side", false, false},
+      {"plain, stacked", false, true},
+      {"textured, side by side", true, false},
+      {"textured, stacked", true, true},
+  };
+  // Outer edges on whole pixels, the shared one between two.
+  const float from = 100, middle = 107.8f, to = 120;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas canvas;
+    Texture2D* texture = c.textured ? solidTexture(8, 8, kWhite) : nullptr;
+    auto rect = [&](float a0, float a1, Color4B color) {
+      // a along the split axis, 200..210 across it.
+      auto at = [&](float a, float b) { return c.stacked ? Vec2(b, a) : Vec2(a, b); };
+      const Vertex v[4] = {{at(a0, 200), color, {0, 1}}, {at(a1, 200), color, {1, 1}},
+                           {at(a0, 210), color, {0, 0}}, {at(a1, 210), color, {1, 0}}};
+      static constexpr int kIndices[6] = {0, 1, 2, 1, 3, 2};
+      canvas.renderer->drawTriangles(texture, v, 4, kIndices, 6);
+    };
+    canvas.renderer->beginFrame(kBlack);
+    rect(from, middle, kRed);
+    rect(middle, to, kGreen);
+    canvas.renderer->endFrame();
+    int drawn = 0;
+    for (float a = from + 0.5f; a < to; a += 1) {
+      const Color4B pixel = canvas.at(c.stacked ? Vec2(205, a) : Vec2(a, 205));
+      drawn += pixel == kRed || pixel == kGreen ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, int(to - from));
+  }
+}
+
 TEST_F(OffscreenTest, SpritesSharingATextureDrawInOneBatch) {
   Texture2D* red = solidTexture(4, 4, kRed);
   Texture2D* green = solidTexture(4, 4, kGreen);

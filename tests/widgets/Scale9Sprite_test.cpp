@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "render/RenderTestSupport.h"
 #include "resources/SpriteFrame.h"
 
@@ -78,6 +82,64 @@ TEST_F(Scale9SpriteTest, ZeroInsetsCutThePictureInThirds) {
   EXPECT_EQ(canvas.at({105, 105}), kBlue);
   EXPECT_EQ(canvas.at({160, 160}), kGreen);
   EXPECT_EQ(canvas.at({160, 105}), kRed);
+}
+
+// The nine cells meet at fractional pixels whenever the box does not start on
+// a whole pixel or the view scales: the cells must still close up, with no
+// column or row of the background showing between them, and together cover
+// the box to within a pixel.
+TEST(Scale9SpriteSeamTest, CellsCloseUpAtFractionalPixels) {
+  struct Case {
+    const char* what;
+    int picture;  // side of the square picture, cut in thirds
+    Size pixels;  // surface size; the design is 1280 x 720
+    Vec2 origin;  // design points, box's bottom-left
+    Size size;
+  };
+  const Case cases[] = {
+      {"caps of a third of 31 pixels", 31, {1280, 720}, {20.4f, 330}, {100, 100}},
+      {"whole caps, box between pixels", 30, {1280, 720}, {1159.6f, 330.3f}, {100, 100}},
+      {"view scales down", 30, {960, 540}, {101, 103}, {100, 100}},
+      {"view scales up", 30, {1600, 900}, {57, 61}, {77, 93}},
+      {"box smaller than the caps", 30, {1280, 720}, {200.3f, 200.7f}, {15, 13}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas canvas(c.pixels);
+    // Default insets: the caps are a third of the picture each.
+    Scale9Sprite* s =
+        Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(solidTexture(c.picture, c.picture, kRed)));
+    s->setAnchorPoint(Vec2::ZERO);
+    s->setPosition(c.origin);
+    s->setPreferredSize(c.size);
+    canvas.draw(s);
+
+    const SDL_FPoint topLeft = canvas.renderer->toPixels({c.origin.x, c.origin.y + c.size.height});
+    const SDL_FPoint bottomRight = canvas.renderer->toPixels({c.origin.x + c.size.width, c.origin.y});
+    auto covered = [&](int x, int y) { return canvas.renderer->readPixel(x, y) == kRed; };
+    // Pixels whose centres lie a pixel or more inside the box must be drawn...
+    const int left = int(std::ceil(topLeft.x + 0.5f)), right = int(std::floor(bottomRight.x - 1.5f));
+    const int top = int(std::ceil(topLeft.y + 0.5f)), bottom = int(std::floor(bottomRight.y - 1.5f));
+    std::vector<std::pair<int, int>> holes;
+    for (int y : {top, (top + bottom) / 2, bottom}) {
+      for (int x = left; x <= right; ++x) {
+        if (!covered(x, y)) holes.emplace_back(x, y);
+      }
+    }
+    for (int x : {left, (left + right) / 2, right}) {
+      for (int y = top; y <= bottom; ++y) {
+        if (!covered(x, y)) holes.emplace_back(x, y);
+      }
+    }
+    EXPECT_TRUE(holes.empty()) << holes.size() << " pixels not drawn, the first at " << holes.front().first << ","
+                               << holes.front().second;
+    // ...and nothing a pixel or more outside it.
+    const int midY = (top + bottom) / 2, midX = (left + right) / 2;
+    EXPECT_FALSE(covered(int(std::floor(topLeft.x - 1.5f)), midY));
+    EXPECT_FALSE(covered(int(std::ceil(bottomRight.x + 0.5f)), midY));
+    EXPECT_FALSE(covered(midX, int(std::floor(topLeft.y - 1.5f))));
+    EXPECT_FALSE(covered(midX, int(std::ceil(bottomRight.y + 0.5f))));
+  }
 }
 
 TEST_F(Scale9SpriteTest, UnknownFrameNameOrFileGivesNothing) {
