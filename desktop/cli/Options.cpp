@@ -54,6 +54,18 @@ const std::map<std::string, ValueHandler>& valueOptions() {
          o.frames = *n;
        }},
       {"--gun", [](Options& o, const std::string& v) { o.gun = parseGunChoice(v); }},
+      {"--random-seed",
+       [](Options& o, const std::string& v) {
+         const auto n = parseInteger(v);
+         if (!n) throw UsageError("--random-seed wants an integer, got '" + v + "'");
+         o.randomSeed = *n;
+       }},
+      {"--draw-every",
+       [](Options& o, const std::string& v) {
+         const auto n = parseInteger(v);
+         if (!n || *n < 0) throw UsageError("--draw-every wants a count of frames, got '" + v + "'");
+         o.drawEvery = *n;
+       }},
   };
   return handlers;
 }
@@ -61,6 +73,7 @@ const std::map<std::string, ValueHandler>& valueOptions() {
 const std::map<std::string, FlagHandler>& flagOptions() {
   static const std::map<std::string, FlagHandler> handlers = {
       {"--headless", [](Options& o) { o.headless = true; }},
+      {"--stay-on-exit", [](Options& o) { o.stayOnExit = true; }},
       {"--help", [](Options& o) { o.help = true; }},
       {"-h", [](Options& o) { o.help = true; }},
   };
@@ -123,6 +136,9 @@ Plays the game in a window, or headless for scripted runs.
   --screenshot-dir DIR  where "screenshot NAME" writes NAME.png (default: the current folder)
   --frames N            stop after N frames
   --gun TYPE:INDEX      open that gun's screen directly (e.g. --gun 01:03)
+  --draw-every N        draw every Nth frame (default 1); 0: only for screenshots
+  --stay-on-exit        log the Java side's exit request but keep running
+  --random-seed N       seed the game's random numbers with N after the launch
   --help                this text
 )";
 }

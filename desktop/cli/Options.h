@@ -25,6 +25,15 @@ struct Options {
   std::string screenshotDir;
   std::optional<long> frames;
   std::optional<GunChoice> gun;
+  // Draw every Nth frame; 0: only for screenshots. The game runs every frame
+  // either way: long scripted runs spend most of their time drawing.
+  long drawEvery = 1;
+  // Log the Java side's exit request without ending the run, as when the
+  // player is asked and stays: random play reaches the menu's back key often.
+  bool stayOnExit = false;
+  // Re-seeds the platform's 48-bit generator right after the launch seeded
+  // it from the clock: the bottles a scripted run throws become repeatable.
+  std::optional<long> randomSeed;
   bool help = false;
 };
 

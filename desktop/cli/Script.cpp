@@ -176,6 +176,7 @@ const std::map<std::string, Parser>& parsers() {
          return c;
        }},
       {"dump-tree", [](const Arguments& a) { return bare(CommandKind::DumpTree, a); }},
+      {"stats", [](const Arguments& a) { return bare(CommandKind::Stats, a); }},
       {"quit", [](const Arguments& a) { return bare(CommandKind::Quit, a); }},
   };
   return table;

@@ -22,6 +22,7 @@ enum class CommandKind {
   Foreground,
   Screenshot,   // name (a file name ending in ".png")
   DumpTree,
+  Stats,        // live nodes and resident memory, as one event-log line
   Quit,
 };
 

@@ -65,6 +65,7 @@ std::optional<long> ScriptPlayer::advance(const Command& c, ScriptTarget& target
     case CommandKind::Foreground: target.foreground(); break;
     case CommandKind::Screenshot: target.screenshot(c.name); break;
     case CommandKind::DumpTree: target.dumpTree(); break;
+    case CommandKind::Stats: target.stats(); break;
     case CommandKind::Quit: break;
   }
   finishCommand();

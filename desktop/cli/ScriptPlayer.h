@@ -30,6 +30,8 @@ class ScriptTarget {
   virtual void foreground() = 0;
   virtual void screenshot(const std::string& fileName) = 0;
   virtual void dumpTree() = 0;
+  // A target that cannot count what it runs says so, which stops the script.
+  virtual void stats() { throw std::runtime_error("stats: not available here"); }
   // The centre, in window pixels, of the nth (1-based) shown node bound as
   // layout member `name` in the running scene.
   virtual std::optional<Point> memberCentre(const std::string& name, int nth) = 0;

@@ -1,7 +1,10 @@
 #include "Host.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "Display.h"
 #include "EngineObservers.h"
@@ -20,6 +23,8 @@
 #include "core/Event.h"
 #include "core/GLView.h"
 #include "core/Log.h"
+#include "core/Node.h"
+#include "core/Renderer.h"
 #include "core/Scene.h"
 #include "platform/BigFile.h"
 #include "resources/FileUtils.h"
@@ -38,6 +43,25 @@ std::string absoluteFolder(const std::string& path) {
 }
 
 bool isExitRequest(std::string_view json) { return json.rfind(R"({"type":"exit")", 0) == 0; }
+
+// Takes a frame's drawing and does nothing with it. The scene is still walked,
+// so whatever a walk settles (the children's order) is settled as on a drawn frame.
+class NoDrawing : public ge::Renderer {
+ public:
+  void beginFrame(ge::Color4B) override {}
+  void drawTriangles(const ge::Texture2D*, const ge::Vertex*, int, const int*, int) override {}
+  void pushClip(const ge::Rect&) override {}
+  void popClip() override {}
+  void endFrame() override {}
+};
+
+// Resident memory in bytes, from the kernel's page counts; 0 when unreadable.
+long long residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long long totalPages = 0, residentPages = 0;
+  if (!(statm >> totalPages >> residentPages)) return 0;
+  return residentPages * static_cast<long long>(::sysconf(_SC_PAGESIZE));
+}
 
 }  // namespace
 
@@ -108,6 +132,7 @@ void Host::openDisplay() {
   director->setOpenGLView(_view);
   _display = _options.headless ? makeHeadlessDisplay(*_view) : makeWindowDisplay(*_view, kViewName);
   director->setRenderer(_display->renderer());
+  if (_options.drawEvery != 1) _skipDrawing = std::make_shared<NoDrawing>();
 }
 
 void Host::launchGame() {
@@ -117,6 +142,7 @@ void Host::launchGame() {
     useBrowserStandIn();
   }
   _app->applicationDidFinishLaunching();
+  if (_options.randomSeed) srand48(*_options.randomSeed);
   if (gun != nullptr) pushGunScreen(gun, *_options.gun);
 }
 
@@ -146,7 +172,12 @@ void Host::runFrame() {
   _display->waitForNextFrame(_frames + 1);
   ++_frames;
   _log->setFrame(_frames);
-  ge::Director::getInstance()->mainLoop();
+  ge::Director* director = ge::Director::getInstance();
+  const bool drawn = _skipDrawing == nullptr || (_options.drawEvery > 0 && _frames % _options.drawEvery == 0);
+  if (!drawn) director->setRenderer(_skipDrawing);
+  director->mainLoop();
+  // Screenshots between frames draw through the real renderer.
+  if (!drawn) director->setRenderer(_display->renderer());
 }
 
 // The scene graph goes while the engine is whole; the destructors' log lines
@@ -168,7 +199,7 @@ void Host::shutdown() {
 
 void Host::onJavaEvent(std::string_view json) {
   _log->writeJavaEvent(json);
-  if (isExitRequest(json)) _quit = true;
+  if (isExitRequest(json) && !_options.stayOnExit) _quit = true;
 }
 
 // --- ScriptTarget -------------------------------------------------------------------
@@ -207,6 +238,12 @@ void Host::foreground() {
 void Host::screenshot(const std::string& fileName) {
   const std::string path = (std::filesystem::path(_screenshotDir) / fileName).string();
   if (!_display->saveScreenshot(path)) throw std::runtime_error("screenshot: cannot write " + path);
+}
+
+void Host::stats() {
+  _log->write(_log->event("stats")
+                  .integer("nodes", static_cast<long long>(ge::Node::getLiveCount()))
+                  .integer("rss", residentBytes()));
 }
 
 void Host::dumpTree() { gunsim::dumpTree(ge::Director::getInstance()->getRunningScene(), *_log, _assetsDir); }

@@ -14,6 +14,7 @@
 namespace ge {
 class Application;
 class GLView;
+class Renderer;
 }  // namespace ge
 
 namespace gunsim {
@@ -52,6 +53,7 @@ class Host : private ScriptTarget, private WindowEvents {
   void foreground() override;
   void screenshot(const std::string& fileName) override;
   void dumpTree() override;
+  void stats() override;
   std::optional<Point> memberCentre(const std::string& name, int nth) override;
 
   // --- WindowEvents ---
@@ -70,6 +72,7 @@ class Host : private ScriptTarget, private WindowEvents {
   std::unique_ptr<EngineObservers> _observers;
   std::unique_ptr<JavaRuntime> _java;
   std::unique_ptr<Display> _display;
+  std::shared_ptr<ge::Renderer> _skipDrawing;  // stands in on frames not drawn
   ge::GLView* _view = nullptr;  // the Director holds it
   ge::Application* _app = nullptr;
   bool _inBackground = false;

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -18,6 +19,10 @@
 
 namespace ge {
 namespace {
+
+// A plain tally read for reports; atomic so that a reader on another thread
+// needs no lock, relaxed because it orders nothing.
+std::atomic<size_t> g_liveNodes{0};
 
 // Rising number given to every child as it is added, so that children of equal
 // z-order keep the order in which they arrived.
@@ -36,9 +41,12 @@ Color3B multiplyColor(Color3B a, Color3B b) {
 
 Node* Node::create() { return createRef<Node>(); }
 
-Node::Node() = default;
+Node::Node() { g_liveNodes.fetch_add(1, std::memory_order_relaxed); }
+
+size_t Node::getLiveCount() { return g_liveNodes.load(std::memory_order_relaxed); }
 
 Node::~Node() {
+  g_liveNodes.fetch_sub(1, std::memory_order_relaxed);
   for (Node* child : _children) {
     child->_parent = nullptr;
     child->release();

@@ -35,6 +35,10 @@ class Node : public Ref {
   static Node* create();
   ~Node() override;
 
+  // Nodes constructed and not yet destroyed, all classes together: what a
+  // long run watches to see that screens give back what they made.
+  static size_t getLiveCount();
+
   // Engine initialisation: the second step of the factory. Subclasses call
   // their base's init first.
   virtual bool init();
