@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "engine-changes/archive/ClearSoundReader.h"
 #include "platform/BigFile.h"
+#include "resources/AudioEngine.h"
 
 namespace ge {
 namespace {
@@ -45,8 +47,14 @@ bool ArchiveReadHook::readPlist(const std::string& requested, const std::string&
   return true;
 }
 
-void installArchiveReadHook() { FileUtils::getInstance()->setReadHook(&g_hook); }
+void installArchiveReadHook() {
+  FileUtils::getInstance()->setReadHook(&g_hook);
+  AudioEngine::setSourceReader(readClearStoredSound);
+}
 
-void removeArchiveReadHook() { FileUtils::getInstance()->setReadHook(nullptr); }
+void removeArchiveReadHook() {
+  FileUtils::getInstance()->setReadHook(nullptr);
+  AudioEngine::setSourceReader({});
+}
 
 }  // namespace ge

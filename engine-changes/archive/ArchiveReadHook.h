@@ -17,7 +17,8 @@ class ArchiveReadHook : public FileReadHook {
   bool readPlist(const std::string& requested, const std::string& resolved, Data& out) override;
 };
 
-// Installs the process's one hook on FileUtils (again after FileUtils::resetForTests).
+// Installs the process's one hook on FileUtils (again after FileUtils::resetForTests),
+// and the audio engine's reader of MP3 sounds stored in clear.
 void installArchiveReadHook();
 void removeArchiveReadHook();
 

@@ -120,12 +120,27 @@ void AudioEngine::close() {
   _open = false;
 }
 
+namespace {
+AudioEngine::SourceReader& sourceReader() {
+  static AudioEngine::SourceReader reader;
+  return reader;
+}
+}  // namespace
+
+void AudioEngine::setSourceReader(SourceReader reader) { sourceReader() = std::move(reader); }
+
+Data AudioEngine::readSource(const std::string& file) {
+  Data bytes;
+  if (const SourceReader& reader = sourceReader(); reader && reader(file, bytes)) return bytes;
+  return FileUtils::getInstance()->getDataFromFile(file);
+}
+
 // Without a device nothing decodes; an effect counts as played when its bytes are there.
 bool AudioEngine::canPlay(const std::string& file) {
   FileUtils* files = FileUtils::getInstance();
   std::string path = files->fullPathForFilename(file);
   if (_silentReadable.count(path)) return true;
-  if (files->getDataFromFile(file).isNull()) {
+  if (readSource(file).isNull()) {
     log("AUDIO: cannot read \"%s\"", file.c_str());
     return false;
   }
@@ -137,7 +152,7 @@ Mix_Chunk* AudioEngine::chunkFor(const std::string& file) {
   FileUtils* files = FileUtils::getInstance();
   std::string path = files->fullPathForFilename(file);
   if (auto it = _chunks.find(path); it != _chunks.end()) return it->second.get();
-  Data bytes = files->getDataFromFile(file);
+  Data bytes = readSource(file);
   if (bytes.isNull()) {
     log("AUDIO: cannot read \"%s\"", file.c_str());
     return nullptr;

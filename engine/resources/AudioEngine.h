@@ -15,6 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "resources/Data.h"
+
 struct Mix_Chunk;
 
 namespace ge {
@@ -56,6 +58,13 @@ class AudioEngine {
 
   void setObserver(Observer observer);
 
+  // Where a sound's bytes come from before the file reader is asked: a
+  // reader that returns true has answered (its bytes, possibly empty, are
+  // final). Packed builds store MP3 sounds in clear, which the file reader's
+  // archive hook would decipher into noise, so they are read through this.
+  using SourceReader = std::function<bool(const std::string& file, Data& out)>;
+  static void setSourceReader(SourceReader reader);
+
  private:
   struct ChunkFree {
     void operator()(Mix_Chunk* chunk) const;
@@ -68,6 +77,7 @@ class AudioEngine {
 
   bool ensureOpen();
   void close();
+  static Data readSource(const std::string& file);
   bool canPlay(const std::string& file);
   Mix_Chunk* chunkFor(const std::string& file);
   int startChannel(Mix_Chunk* chunk, bool loop, float pan, float gain);

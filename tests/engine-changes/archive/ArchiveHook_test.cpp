@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine-changes/archive/ArchiveReadHook.h"
+#include "engine-changes/archive/ClearSoundReader.h"
 #include "platform/ArchiveFixture.h"
 
 namespace {
@@ -105,3 +106,29 @@ TEST_F(ArchiveHook, WithoutPackageIndexEveryReadIsTheEnginesOwn) {
 }
 
 }  // namespace
+
+// MP3 sounds are stored in clear: the file reader's hook would decipher them
+// into noise, so the audio engine's reader takes them by archive and range.
+TEST_F(ArchiveHook, Mp3SoundsAreReadAsStoredNotDeciphered) {
+  writePackage({{"bullet_empty.mp3", "ID3 stored in clear"}, {"shot.ogg", "OggS enciphered"}});
+  ge::Data sound;
+  ASSERT_TRUE(ge::readClearStoredSound("bullet_empty.mp3", sound));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sound.getBytes()), sound.getSize()), "ID3 stored in clear");
+  EXPECT_NE(dataRead("bullet_empty.mp3"), "ID3 stored in clear") << "the hook deciphers every entry";
+
+  ge::Data other;
+  EXPECT_FALSE(ge::readClearStoredSound("shot.ogg", other)) << "enciphered sounds go through the file reader";
+  EXPECT_EQ(dataRead("shot.ogg"), "OggS enciphered");
+
+  ge::Data missing;
+  EXPECT_TRUE(ge::readClearStoredSound("hitted_1.mp3", missing)) << "the archives' answer is final";
+  EXPECT_TRUE(missing.isNull());
+}
+
+TEST_F(ArchiveHook, LooseMp3AndNoIndexAreLeftToTheFileReader) {
+  ge::Data sound;
+  EXPECT_FALSE(ge::readClearStoredSound("bullet_empty.mp3", sound)) << "no package index";
+  writePackage({{"bullet_empty.mp3", "packed"}});
+  writeFile(packDir / "bullet_empty.mp3", bytesOf("loose"));
+  EXPECT_FALSE(ge::readClearStoredSound("bullet_empty.mp3", sound));
+}
