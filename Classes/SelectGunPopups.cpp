@@ -41,15 +41,7 @@ SelectGunPopups* SelectGunPopups::createNode(DataGunInfo* gun) {
 
 // Sized to the text: a catalogue name of any length fits.
 std::string SelectGunPopups::messageFor(DataGunInfo* gun) {
-  const char* format = "Unlock %s, need firing %d times";
-  const std::string name = gun->getName();
-  const int threshold = gun->getUnlockBulletNum();
-  const int length = std::snprintf(nullptr, 0, format, name.c_str(), threshold);
-  if (length < 0) return {};
-  std::string out(static_cast<size_t>(length) + 1, '\0');
-  std::snprintf(out.data(), out.size(), format, name.c_str(), threshold);
-  out.resize(static_cast<size_t>(length));
-  return out;
+  return ge::format("Unlock %s, need firing %d times", gun->getName().c_str(), gun->getUnlockBulletNum());
 }
 
 // --- layout binding ------------------------------------------------------------

@@ -15,8 +15,11 @@ namespace gunsim {
 namespace {
 
 std::string boxJson(const ge::Rect& box) {
-  return "[" + formatNumber(box.origin.x) + "," + formatNumber(box.origin.y) + "," + formatNumber(box.size.width) +
-         "," + formatNumber(box.size.height) + "]";
+  // Appended piece by piece: g++ 12 warns falsely on a "[" + ... chain here.
+  std::string json = "[";
+  json.append(formatNumber(box.origin.x)).append(",").append(formatNumber(box.origin.y)).append(",");
+  json.append(formatNumber(box.size.width)).append(",").append(formatNumber(box.size.height)).append("]");
+  return json;
 }
 
 // The frame name the sprite was set by; for a picture set by file, that
