@@ -60,3 +60,8 @@ bool DataGunInfo::isLastGun() const {
 }
 
 bool DataGunInfo::isUnlocked() { return DataManager::isGunUnlocked(this); }
+
+std::string DataGunInfo::getGunTag() const {
+  const std::string type = gunType->getType();
+  return type + "@@@@@@" + type + "_" + index;
+}

@@ -29,6 +29,10 @@ class DataGunInfo : public ge::Ref {
   DataGunInfo* getNextGunInfo() const;
   bool isLastGun() const;
   bool isUnlocked();
+  // The analytics value that names this gun, always sent under kGunTagKey:
+  // type code, "@@@@@@", type code again, "_", gun index.
+  std::string getGunTag() const;
+  static constexpr const char* kGunTagKey = "GunType@@@@@@GunIndex";
 
  private:
   template <class T, class... Args>

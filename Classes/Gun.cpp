@@ -34,7 +34,6 @@ constexpr const char* kFireSheet = "img/fire/fire.plist";
 constexpr const char* kDryFireSound = "bullet_empty.mp3";
 constexpr const char* kEmptiedAdPosition = "12";
 constexpr const char* kLeaveAdPosition = "4";
-constexpr const char* kGunTagKey = "GunType@@@@@@GunIndex";
 // The rocket and the bomb keep no fired-bullet count.
 constexpr const char* kSpecialWeaponsType = "08";
 constexpr double kMinShotInterval = 1.0 / 15;
@@ -118,11 +117,6 @@ std::string gunPicture(const DataGunInfo* gun) {
   return "img/gun/" + type + "/gun_" + type + "_" + gun->getIndex() + ".png";
 }
 
-std::string gunTag(const DataGunInfo* gun) {
-  const std::string type = typeOf(gun);
-  return type + "@@@@@@" + type + "_" + gun->getIndex();
-}
-
 }  // namespace
 
 void Gun::setRevolverHooks(RevolverHooks hooks) { revolverHooks() = std::move(hooks); }
@@ -155,7 +149,7 @@ Gun* Gun::createNode(DataGunInfo* gun) {
   root->playSetting->setMyTouchEnable();
   if (revolverHooks().adoptRevolver && revolverHooks().adoptRevolver(root, reader)) return root;
 
-  QXAndroidUtils::umengCount("gunSelected", kGunTagKey, gunTag(gun).c_str());
+  QXAndroidUtils::umengCount("gunSelected", DataGunInfo::kGunTagKey, gun->getGunTag().c_str());
   return root;
 }
 

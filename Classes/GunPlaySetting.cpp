@@ -21,7 +21,6 @@ constexpr const char* kToggleOn = "checkbox_click.png";
 constexpr const char* kBackItem = "back_basemap.png";
 constexpr const char* kNextUsable = "btn_next_1.png";
 constexpr const char* kNextLocked = "btn_reload_dongjie.png";
-constexpr const char* kGunTagKey = "GunType@@@@@@GunIndex";
 constexpr const char* kSpecialWeaponsType = "08";
 constexpr const char* kEnableKey = "GunPlaySetting::enableBtns";
 constexpr const char* kReloadKey = "GunPlaySetting::reloadLeater";
@@ -30,11 +29,6 @@ constexpr float kGunReloadDelay = 0.5f;
 // The magazine draws its row this far above its own origin; the reload
 // layer's row sits 20 points below the layer's centre.
 constexpr float kRowDrop = 120;
-
-std::string gunTag(const DataGunInfo* gun) {
-  const std::string type = gun->getGunType()->getType();
-  return type + "@@@@@@" + type + "_" + gun->getIndex();
-}
 
 ge::SpriteFrame* frame(const char* name) { return ge::SpriteFrameCache::getInstance()->getSpriteFrameByName(name); }
 
@@ -208,9 +202,9 @@ void GunPlaySetting::storeFiredBullets() {
 }
 
 void GunPlaySetting::sendGunEvents(const char* numEvent, const char* calEvent) {
-  const std::string tag = gunTag(gunInfo);
-  QXAndroidUtils::umengCount(numEvent, kGunTagKey, tag.c_str());
-  QXAndroidUtils::umengCount(calEvent, kGunTagKey, tag.c_str());
+  const std::string tag = gunInfo->getGunTag();
+  QXAndroidUtils::umengCount(numEvent, DataGunInfo::kGunTagKey, tag.c_str());
+  QXAndroidUtils::umengCount(calEvent, DataGunInfo::kGunTagKey, tag.c_str());
 }
 
 // --- layout binding -----------------------------------------------------------------------

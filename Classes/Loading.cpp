@@ -31,11 +31,6 @@ float coveredPercentage(float points, float threshold) {
   return covered <= 0 ? 0.0f : covered;
 }
 
-std::string gunTag(DataGunInfo* gun) {
-  const std::string type = gun->getGunType()->getType();
-  return type + "@@@@@@" + type + "_" + gun->getIndex();
-}
-
 }  // namespace
 
 Loading* Loading::create() { return ge::createRef<Loading>(); }
@@ -104,7 +99,7 @@ void Loading::onGoToGun(ge::Ref*, ge::Control::EventType) {
   DataManager::unlockGun(next);
   // A gun whose layout cannot be read has no screen to go to; this one stays.
   if (ge::Scene* scene = Gun::createScene(next)) ge::Director::getInstance()->replaceScene(scene);
-  QXAndroidUtils::umengCount("nextGunInGun", "GunType@@@@@@GunIndex", gunTag(gunInfo).c_str());
+  QXAndroidUtils::umengCount("nextGunInGun", DataGunInfo::kGunTagKey, gunInfo->getGunTag().c_str());
 }
 
 bool Loading::onAssignMember(ge::Ref* target, const char* memberName, ge::Node* node) {

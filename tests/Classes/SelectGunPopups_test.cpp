@@ -63,7 +63,8 @@ class SelectGunPopupsTest : public rangetest::GunScreenTest {
     ge::ValueVector list;
     int n = 0;
     for (const auto& [name, threshold] : guns) {
-      const std::string index = (++n < 10 ? "0" : "") + std::to_string(n);
+      ++n;
+      const std::string index = (n < 10 ? "0" : "") + std::to_string(n);
       list.emplace_back(ge::ValueMap{{"index", ge::Value(index)}, {"name", ge::Value(name)},
                                      {"unlockBulletNum", ge::Value(threshold)}, {"bulletNum", ge::Value(8)},
                                      {"shootSpeed", ge::Value(300)}});
