@@ -1,6 +1,9 @@
 #include "QXAndroidUtils.h"
 
 #include <array>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "core/Log.h"
 #include "jni/JniHelper.h"
@@ -8,6 +11,19 @@
 namespace {
 
 constexpr const char* kHelperClass = "com/pelko/kitra/KitraHelper";
+
+// A null text is the caller's slip, not a reason to abort the game: it goes on
+// as "". Said once per method, so a slip made every frame does not fill the log.
+const char* textOrEmpty(const char* text, const char* method, int line) {
+  if (text != nullptr) return text;
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  std::lock_guard lock(mutex);
+  if (reported.insert(method).second) {
+    ge::log("%s %d: null text for %s, passed as an empty string", __FILE__, line, method);
+  }
+  return "";
+}
 
 // One call of a helper method. It owns every local reference the call makes
 // (argument strings, the result, the class) and deletes them when it ends:
@@ -29,7 +45,7 @@ class HelperCall {
   explicit operator bool() const { return _found; }
 
   jstring string(const char* utf8) {
-    jstring s = ge::JniHelper::newStringUTF8(_info.env, utf8);
+    jstring s = ge::JniHelper::newStringUTF8(_info.env, textOrEmpty(utf8, _method, _line));
     own(s);
     return s;
   }
@@ -101,7 +117,7 @@ bool QXAndroidUtils::getConfigBool(const char* key, bool defaultValue) {
 
 std::string QXAndroidUtils::getConfigString(const char* key, const char* defaultValue) {
   HelperCall call("getConfigString", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;", __LINE__);
-  if (!call) return defaultValue;
+  if (!call) return textOrEmpty(defaultValue, __func__, __LINE__);
   jstring jkey = call.string(key);
   jstring jdefault = call.string(defaultValue);
   return call.callString(jkey, jdefault);
@@ -109,7 +125,7 @@ std::string QXAndroidUtils::getConfigString(const char* key, const char* default
 
 std::string QXAndroidUtils::getStringWithKey(const char* key, const char* defaultValue) {
   HelperCall call("getStringWithKey", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;", __LINE__);
-  if (!call) return defaultValue;
+  if (!call) return textOrEmpty(defaultValue, __func__, __LINE__);
   jstring jkey = call.string(key);
   jstring jdefault = call.string(defaultValue);
   return call.callString(jkey, jdefault);
@@ -160,7 +176,7 @@ void QXAndroidUtils::showIntersitial() {
 }
 
 bool QXAndroidUtils::showIntersitialAtPos(const char* position) {
-  ge::log("showIntersitialAtPos : %s", position);
+  ge::log("showIntersitialAtPos : %s", position != nullptr ? position : "");
   HelperCall call("showIntersitialAtPos", "(Ljava/lang/String;)Z", __LINE__);
   if (!call) return false;
   jstring jposition = call.string(position);

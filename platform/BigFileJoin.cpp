@@ -5,10 +5,13 @@
 // old one and renamed over it, and when that fails the archive is cut back to
 // its old length (or removed, when the join created it).
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +37,34 @@ std::string baseName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// Past the file-size limit (ulimit -f) a write fails with EFBIG, which the
+// join can undo, and the kernel also sends SIGXFSZ, whose default action would
+// end the process halfway through the join. The signal is held on this thread
+// for the join; one that the join raised is taken back before the old mask
+// returns, so a caller's own handling of it is left as it was.
+class FileSizeSignalHold {
+ public:
+  FileSizeSignalHold() {
+    sigemptyset(&_xfsz);
+    sigaddset(&_xfsz, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &_xfsz, &_previous);
+  }
+  ~FileSizeSignalHold() {
+    sigset_t pending;
+    if (!sigismember(&_previous, SIGXFSZ) && sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ)) {
+      const timespec now{};
+      sigtimedwait(&_xfsz, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &_previous, nullptr);
+  }
+  FileSizeSignalHold(const FileSizeSignalHold&) = delete;
+  FileSizeSignalHold& operator=(const FileSizeSignalHold&) = delete;
+
+ private:
+  sigset_t _xfsz{};
+  sigset_t _previous{};
+};
 
 bool isMp3(const std::string& name) {
   const size_t dot = name.rfind('.');
@@ -135,6 +166,7 @@ bool fail(std::string* error, const std::string& why) {
 
 bool BigFile::doJoinFile(const std::string& source, const std::string& archive, const std::string& type,
                          const std::string& tmpname, const std::string& indexFolder, std::string* error) {
+  const FileSizeSignalHold hold;
   const std::string sourceName = baseName(source);
   const bool binary = type == "b";
   const std::string indexPath = indexFolder + "/" + kPatchIndexName;

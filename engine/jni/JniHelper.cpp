@@ -89,6 +89,10 @@ jstring JniHelper::newStringUTF8(JNIEnv* env, const std::string& utf8) {
   return env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
 }
 
+jstring JniHelper::newStringUTF8(JNIEnv* env, const char* utf8) {
+  return newStringUTF8(env, std::string(utf8 != nullptr ? utf8 : ""));
+}
+
 }  // namespace ge
 
 // Lives beside the helper rather than in a file of its own so that it is linked

@@ -38,6 +38,9 @@ class JniHelper {
   // modified UTF-8 and silently corrupts anything else) every input is safe:
   // invalid bytes become U+FFFD. "" gives an empty Java string, never null.
   static jstring newStringUTF8(JNIEnv* env, const std::string& utf8);
+  // The same for a C string; a null one gives an empty Java string, since
+  // std::string would throw on it and the game's calls carry plain pointers.
+  static jstring newStringUTF8(JNIEnv* env, const char* utf8);
 };
 
 }  // namespace ge

@@ -103,6 +103,16 @@ TEST_P(QXAndroidUtilsFallbackTest, EveryFunctionReturnsItsFallbackAndLogsOneLine
   EXPECT_EQ(lines.size(), std::size(kFallbacks) - 2);
 }
 
+// The fallback is a copy of the default text: a null one is no text, not an abort.
+TEST_P(QXAndroidUtilsFallbackTest, ANullDefaultTextFallsBackToEmpty) {
+  ge::testjvm::LogCapture log;
+  EXPECT_EQ(Q::getConfigString(nullptr, nullptr), "");
+  EXPECT_EQ(Q::getStringWithKey("k", nullptr), "");
+  log.take();
+  EXPECT_EQ(Q::showIntersitialAtPos(nullptr), false);
+  EXPECT_EQ(log.take().front(), "showIntersitialAtPos : ") << "the position's log line still comes first";
+}
+
 TEST_P(QXAndroidUtilsFallbackTest, WithoutAnAppVersionNobodyIsANewPlayer) {
   ge::testjvm::LogCapture quiet;
   EXPECT_FALSE(DataManager::isNewPlayer());

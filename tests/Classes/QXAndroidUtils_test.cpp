@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "jni/support/KitraRecorder.h"
@@ -82,6 +83,51 @@ TEST_F(QXAndroidUtilsTest, EachFunctionReachesItsJavaMethodWithItsArgumentsInOrd
     EXPECT_EQ(takeHelperCalls(), std::vector<HelperCall>{c.expected});
     for (const auto& line : log.take()) EXPECT_EQ(line.find("error to get methodInfo"), std::string::npos) << line;
   }
+}
+
+// Every text argument of every function, null in turn: Java gets "" in its
+// place, and each method says so in one line however often it happens.
+TEST_F(QXAndroidUtilsTest, ANullTextIsPassedAsEmptyAndLoggedOncePerMethod) {
+  using Q = QXAndroidUtils;
+  const char* const n = nullptr;
+  struct NullCase {
+    const char* method;
+    std::function<void()> invoke;
+    HelperCall expected;
+  };
+  const NullCase cases[] = {
+      {"getConfigInt", [n] { Q::getConfigInt(n, 3); }, call({"getConfigInt", "", "3"})},
+      {"getConfigBool", [n] { Q::getConfigBool(n, true); }, call({"getConfigBool", "", "true"})},
+      {"getConfigString", [n] { Q::getConfigString(n, "d"); }, call({"getConfigString", "", "d"})},
+      {"getConfigString", [n] { Q::getConfigString("k", n); }, call({"getConfigString", "k", ""})},
+      {"getStringWithKey", [n] { Q::getStringWithKey(n, n); }, call({"getStringWithKey", "", ""})},
+      {"setStringWithKey", [n] { Q::setStringWithKey("a", n); }, call({"setStringWithKey", "a", ""})},
+      {"umengCount", [n] { Q::umengCount(n); }, call({"umengCount", ""})},
+      {"umengCount", [n] { Q::umengCount("e", n, "v"); }, call({"umengCount", "e", "", "v"})},
+      {"umengCount", [n] { Q::umengCount(n, "k", n); }, call({"umengCount", "", "k", ""})},
+      {"showIntersitialAtPos", [n] { Q::showIntersitialAtPos(n); }, call({"showIntersitialAtPos", ""})},
+      {"isPackageIsInstatlled", [n] { Q::isPackageIsInstatlled(n); }, call({"isPackageIsInstatlled", ""})},
+      {"downloadImage", [n] { Q::downloadImage(n, "b", n); }, call({"downloadImage", "", "b", ""})},
+      {"openSubApp", [n] { Q::openSubApp(n); }, call({"openSubApp", ""})},
+      {"openMarketForApp", [n] { Q::openMarketForApp(n); }, call({"openMarketForApp", ""})},
+      {"openWallpaperSetting", [n] { Q::openWallpaperSetting(n); }, call({"openWallpaperSetting", ""})},
+  };
+  ge::testjvm::LogCapture log;
+  std::map<std::string, int> nullLines;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.method) + " round " + std::to_string(round));
+      c.invoke();
+      EXPECT_EQ(takeHelperCalls(), std::vector<HelperCall>{c.expected});
+      for (const auto& line : log.take()) {
+        if (line.find("null text for") == std::string::npos) continue;
+        EXPECT_NE(line.find(std::string("null text for ") + c.method + ","), std::string::npos) << line;
+        ++nullLines[c.method];
+      }
+    }
+  }
+  EXPECT_EQ(ge::testjvm::vmWarnings(), std::vector<std::string>{});
+  for (const auto& c : cases) EXPECT_EQ(nullLines[c.method], 1) << c.method;
 }
 
 TEST_F(QXAndroidUtilsTest, BooleanAnswersComeBackAsTheyWere) {

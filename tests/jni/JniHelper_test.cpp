@@ -81,6 +81,10 @@ TEST_F(JniHelperTest, NewStringUtf8GivesJavaTheCharactersOfAnyInput) {
     EXPECT_EQ(javaUnits(s), c.java);
     env->DeleteLocalRef(s);
   }
+  jstring fromNull = JniHelper::newStringUTF8(env, static_cast<const char*>(nullptr));
+  ASSERT_NE(fromNull, nullptr) << "a null C string is an empty Java string, not null";
+  EXPECT_EQ(javaUnits(fromNull), u"");
+  env->DeleteLocalRef(fromNull);
 }
 
 struct Utf16Case {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "platform/ArchiveFixture.h"
@@ -143,6 +147,77 @@ TEST_F(Join, ThatFailsLeavesArchiveAndIndexUnchanged) {
               (archiveBefore ? 1 : 0) + (indexBefore ? 1 : 0))
         << "no temporary file left behind";
   }
+}
+
+// Lowers this process's file-size limit (no privilege needed) for one scope.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &_previous);
+    rlimit lowered = _previous;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &_previous); }
+
+ private:
+  rlimit _previous{};
+};
+
+bool xfszPending() {
+  sigset_t pending;
+  sigpending(&pending);
+  return sigismember(&pending, SIGXFSZ) == 1;
+}
+
+// Past the limit the kernel sends SIGXFSZ, which would end this very test
+// process unless the join holds it: reaching the checks is half the proof.
+TEST_F(Join, PastTheFileSizeLimitFailsAndLeavesArchiveAndIndexAsTheyWere) {
+  writeFile(src / "big.png", Bytes(20000, 'x'));
+  struct Case {
+    const char* label;
+    int earlierJoins;         // of a.png, before the limit: they grow archive and index
+    const char* source;
+    rlim_t limit;             // bytes
+    const char* reasonPart;
+  };
+  const Case cases[] = {
+      {"new archive passes the limit", 0, "big.png", 4096, "archive"},
+      {"grown archive passes the limit", 3, "big.png", 4096, "archive"},
+      {"the new index passes the limit", 40, "a.png", 4096, "index"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    const auto archive = out / "arch.pak";
+    for (int i = 0; i < c.earlierJoins; ++i) ASSERT_TRUE(join(src / "a.png", archive));
+    const auto archiveBefore = readFile(archive);
+    const auto indexBefore = readFile(out / BigFile::kPatchIndexName);
+    sigset_t maskBefore, maskAfter;
+    pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore);
+    std::string error;
+    bool joined = true;
+    {
+      LogTap quiet;
+      FileSizeLimit limit(c.limit);
+      joined = join(src / c.source, archive, &error);
+    }
+    EXPECT_FALSE(joined);
+    EXPECT_NE(error.find(c.reasonPart), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+    EXPECT_EQ(readFile(archive), archiveBefore);
+    EXPECT_EQ(readFile(out / BigFile::kPatchIndexName), indexBefore);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}),
+              (archiveBefore ? 1 : 0) + (indexBefore ? 1 : 0))
+        << "no temporary index left behind";
+    EXPECT_FALSE(xfszPending()) << "the signal the join raised is not left for later";
+    pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter);
+    EXPECT_EQ(sigismember(&maskAfter, SIGXFSZ), sigismember(&maskBefore, SIGXFSZ));
+  }
+  // Within the limit the same join works: the limit was the only reason.
+  FileSizeLimit roomy(1 << 20);
+  EXPECT_TRUE(join(src / "big.png", out / "arch.pak"));
 }
 
 TEST_F(Join, ArchiveThatCannotBeOpenedFailsBeforeAnythingChanges) {
