@@ -1,5 +1,7 @@
 #include "core/Director.h"
 
+#include <string>
+
 #include "core/ActionManager.h"
 #include "core/AutoreleasePool.h"
 #include "core/EventDispatcher.h"
@@ -36,10 +38,16 @@ Director::Director()
 Director::~Director() { reset(); }
 
 void Director::dropRequests() {
-  for (Request& request : _requests) {
-    if (request.scene) request.scene->release();
-  }
   _requests.clear();
+  releaseDropped();
+}
+
+void Director::releaseDropped() {
+  for (Request& request : _dropped) {
+    request.scene.reset();
+    request.requester.reset();
+  }
+  _dropped.clear();
 }
 
 void Director::reset() {
@@ -71,69 +79,107 @@ void Director::reset() {
 
 void Director::runWithScene(Scene* scene) {
   GE_EXPECT(scene != nullptr, "runWithScene of null");
-  scene->retain();
-  _requests.push_back({SceneChange::Run, scene});
+  queue(SceneChange::Run, scene);
 }
 
 void Director::pushScene(Scene* scene) {
   GE_EXPECT(scene != nullptr, "pushScene of null");
-  scene->retain();
-  _requests.push_back({SceneChange::Push, scene});
+  queue(SceneChange::Push, scene);
 }
 
-void Director::popScene() { _requests.push_back({SceneChange::Pop, nullptr}); }
+void Director::popScene() { queue(SceneChange::Pop, nullptr); }
 
 void Director::replaceScene(Scene* scene) {
   GE_EXPECT(scene != nullptr, "replaceScene of null");
-  scene->retain();
-  _requests.push_back({SceneChange::Replace, scene});
+  queue(SceneChange::Replace, scene);
 }
 
 Scene* Director::getRunningScene() const { return _stack.empty() ? nullptr : _stack.back(); }
+
+bool Director::inGameCallback() const { return _callbackDepth > 0 || _eventDispatcher->isDispatching(); }
+
+void Director::queue(SceneChange change, Scene* scene) {
+  Scene* requester = inGameCallback() ? getRunningScene() : nullptr;
+  // A request of the scene on top is applied with that scene still on top,
+  // so the stack it would leave is the one it has now.
+  if (change == SceneChange::Pop && requester != nullptr && _stack.size() == 1) {
+    log("SCENE: pop refused: %s is the last scene", requester->getScreenName().c_str());
+    return;
+  }
+  _requests.push_back({change, RefPtr<Scene>(requester), RefPtr<Scene>(scene)});
+}
 
 void Director::applySceneRequests() {
   // Requests made while these are applied (from onEnter, say) wait for the next frame.
   std::vector<Request> requests;
   requests.swap(_requests);
-  for (const Request& request : requests) {
-    apply(request);
-    if (_sceneObserver) _sceneObserver(request.change, getRunningScene(), _stack.size());
+  for (Request& request : requests) {
+    if (apply(request) && _sceneObserver) _sceneObserver(request.change, getRunningScene(), _stack.size());
   }
 }
 
-void Director::apply(const Request& request) {
-  Scene* top = getRunningScene();
+bool Director::apply(Request& request) {
+  if (request.requester && request.requester != getRunningScene()) {
+    static constexpr const char* kNames[] = {"run", "push", "pop", "replace"};
+    const std::string what = request.scene ? " of " + request.scene->getScreenName() : "";
+    log("SCENE: %s%s dropped: %s asked for it and is no longer on top", kNames[static_cast<int>(request.change)],
+        what.c_str(), request.requester->getScreenName().c_str());
+    // Kept to the end of the frame: the new scene never ran but may point into
+    // its requester, and the pool may hold it too; it must go first.
+    _dropped.push_back(std::move(request));
+    return false;
+  }
+  // The requester is on top, so the stack holds it: a scene it pops or
+  // replaces ends as the change is applied, as it would without a request.
+  request.requester.reset();
   switch (request.change) {
     case SceneChange::Run:
     case SceneChange::Push:
-      if (request.change == SceneChange::Run && top) log("Director: runWithScene with a running scene; pushed");
-      if (top) top->onExit();  // covered: it comes back with onEnter when uncovered
-      _stack.push_back(request.scene);
-      request.scene->onEnter();
-      return;
+      applyPushOrRun(request);
+      return true;
     case SceneChange::Replace:
-      if (top) {
-        top->onExit();
-        top->cleanup();
-        _stack.back() = request.scene;
-        top->release();
-      } else {
-        _stack.push_back(request.scene);
-      }
-      request.scene->onEnter();
-      return;
+      applyReplace(request);
+      return true;
     case SceneChange::Pop:
-      if (!top) {
+      if (_stack.empty()) {
         log("Director: popScene with no scene");
-        return;
+        return false;
       }
-      top->onExit();
-      top->cleanup();
-      _stack.pop_back();
-      top->release();
-      if (Scene* uncovered = getRunningScene()) uncovered->onEnter();
-      return;
+      applyPop();
+      return true;
   }
+  return false;
+}
+
+void Director::applyPushOrRun(const Request& request) {
+  Scene* top = getRunningScene();
+  if (request.change == SceneChange::Run && top) log("Director: runWithScene with a running scene; pushed");
+  if (top) top->onExit();  // covered: it comes back with onEnter when uncovered
+  request.scene->retain();
+  _stack.push_back(request.scene.get());
+  request.scene->onEnter();
+}
+
+void Director::applyReplace(const Request& request) {
+  request.scene->retain();
+  if (Scene* top = getRunningScene()) {
+    top->onExit();
+    top->cleanup();
+    _stack.back() = request.scene.get();
+    top->release();
+  } else {
+    _stack.push_back(request.scene.get());
+  }
+  request.scene->onEnter();
+}
+
+void Director::applyPop() {
+  Scene* top = _stack.back();
+  top->onExit();
+  top->cleanup();
+  _stack.pop_back();
+  top->release();
+  if (Scene* uncovered = getRunningScene()) uncovered->onEnter();
 }
 
 // --- frame loop -------------------------------------------------------------------
@@ -141,12 +187,15 @@ void Director::apply(const Request& request) {
 void Director::mainLoop(float dt) {
   if (!_animating) return;
   const float scaled = dt * _scheduler->getTimeScale();
+  ++_callbackDepth;
   _actionManager->update(scaled);
   _scheduler->update(dt);
   applySceneRequests();
+  --_callbackDepth;
   drawScene();
   ++_totalFrames;
   AutoreleasePool::current().clear();
+  releaseDropped();
 }
 
 void Director::mainLoop() { mainLoop(static_cast<float>(_animationInterval)); }

@@ -8,6 +8,15 @@
 // a handler that pops and then goes on (requests an ad, logs) finishes
 // normally on a screen that is still alive.
 //
+// Requests that the game's own callbacks make (input listeners, timers,
+// actions, main-thread functions, onEnter/onExit while changes are applied)
+// belong to the scene on top at that moment, which the request keeps alive.
+// Such a request is applied only if that scene is still on top when its turn
+// comes; otherwise it is dropped with a "SCENE:" log line. A game callback's
+// pop of the last scene is refused when asked. Requests from outside the
+// frame (start-up, a host or test between frames) belong to no scene and are
+// applied as given. docs/ARCHITECTURE.md ("One frame") has the whole rule.
+//
 // One frame: timers and actions (scheduler) -> queued scene changes -> draw ->
 // the main thread's autorelease pool is drained. Input is dispatched by the
 // host before mainLoop, through the GL view.
@@ -41,13 +50,19 @@ class Director {
   // --- scene stack ----------------------------------------------------------
   void runWithScene(Scene* scene);
   void pushScene(Scene* scene);
-  void popScene();  // popping the last scene ends the stack (no running scene)
+  // From outside the frame, popping the last scene ends the stack (no running
+  // scene); a game callback's pop of the last scene is refused.
+  void popScene();
   void replaceScene(Scene* scene);
   Scene* getRunningScene() const;
   // Scenes on the stack now (queued requests not counted).
   size_t getSceneStackDepth() const { return _stack.size(); }
   const std::vector<Scene*>& getSceneStack() const { return _stack; }
-  // Called after each change takes effect, with the new top (may be null) and depth.
+  // A change waits for this frame's end: the running scene is about to be
+  // covered or removed, so the dispatcher gives it no more input.
+  bool isSceneChangeQueued() const { return !_requests.empty(); }
+  // Called after each change takes effect (not for dropped or refused ones),
+  // with the new top (may be null) and depth.
   using SceneChangeObserver = std::function<void(SceneChange, Scene* top, size_t depth)>;
   void setSceneChangeObserver(SceneChangeObserver observer) { _sceneObserver = std::move(observer); }
 
@@ -91,14 +106,29 @@ class Director {
   ~Director();
   struct Request {
     SceneChange change;
-    Scene* scene;  // retained while queued
+    // The scene on top when a game callback asked; null when asked from
+    // outside the frame. Declared first, so destroyed last: the new scene may
+    // point into its requester.
+    RefPtr<Scene> requester;
+    RefPtr<Scene> scene;  // null for a pop
   };
+  void queue(SceneChange change, Scene* scene);
+  // Inside the game's callbacks: input dispatch, the frame's timers and
+  // actions, scene entry and exit.
+  bool inGameCallback() const;
   void applySceneRequests();
   void dropRequests();
-  void apply(const Request& request);
+  void releaseDropped();
+  // Whether the stack changed; a dropped request moves to _dropped.
+  bool apply(Request& request);
+  void applyPushOrRun(const Request& request);
+  void applyReplace(const Request& request);
+  void applyPop();
 
   std::vector<Scene*> _stack;  // each retained
   std::vector<Request> _requests;
+  std::vector<Request> _dropped;  // until the frame's pool is drained
+  int _callbackDepth = 0;  // mainLoop's timers, actions and scene changes under way
   SceneChangeObserver _sceneObserver;
   GLView* _view = nullptr;
   std::shared_ptr<Renderer> _renderer;

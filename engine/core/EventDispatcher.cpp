@@ -1,6 +1,8 @@
 #include "core/EventDispatcher.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "core/Director.h"
 #include "core/Event.h"
@@ -8,6 +10,7 @@
 #include "core/Log.h"
 #include "core/Node.h"
 #include "core/Scene.h"
+#include "core/Touch.h"
 
 namespace ge {
 namespace {
@@ -18,6 +21,35 @@ bool canHear(const EventListener& l) {
 
 bool contains(const std::vector<Touch*>& touches, const Touch* touch) {
   return std::find(touches.begin(), touches.end(), touch) != touches.end();
+}
+
+using TouchesHandler = std::function<void(const std::vector<Touch*>&, Event*)>;
+
+const TouchesHandler& handlerFor(const EventListenerTouchAllAtOnce& l, EventTouch::EventCode code) {
+  switch (code) {
+    case EventTouch::EventCode::BEGAN: return l.onTouchesBegan;
+    case EventTouch::EventCode::MOVED: return l.onTouchesMoved;
+    case EventTouch::EventCode::ENDED: return l.onTouchesEnded;
+    case EventTouch::EventCode::CANCELLED: break;
+  }
+  return l.onTouchesCancelled;
+}
+
+void noteWithheld(std::vector<Touch*>& withheld, Touch* touch) {
+  if (!contains(withheld, touch)) withheld.push_back(touch);
+}
+
+void logWithheld(const std::string& input) {
+  Scene* running = Director::getInstance()->getRunningScene();
+  const std::string screen = running ? running->getScreenName() : "no scene";
+  log("INPUT: %s withheld from %s: a scene change is queued", input.c_str(), screen.c_str());
+}
+
+std::string describeTouches(EventTouch::EventCode code, const std::vector<Touch*>& touches) {
+  static constexpr const char* kPhases[] = {"began", "moved", "ended", "cancelled"};
+  std::string ids;
+  for (const Touch* touch : touches) ids += (ids.empty() ? "" : ",") + std::to_string(touch->getID());
+  return (touches.size() > 1 ? "touches " : "touch ") + ids + " " + kPhases[static_cast<int>(code)];
 }
 
 }  // namespace
@@ -107,11 +139,12 @@ void EventDispatcher::purgeRemoved() {
 void EventDispatcher::dispatchEvent(Event* event) {
   GE_EXPECT(event != nullptr, "dispatchEvent of null");
   if (!_enabled) return;
+  const bool held = Director::getInstance()->isSceneChangeQueued();
   ++_dispatchDepth;
   if (event->getType() == Event::Type::Touch) {
-    dispatchTouch(static_cast<EventTouch&>(*event));
+    dispatchTouch(static_cast<EventTouch&>(*event), held);
   } else if (event->getType() == Event::Type::Keyboard) {
-    dispatchKeyboard(static_cast<EventKeyboard&>(*event));
+    dispatchKeyboard(static_cast<EventKeyboard&>(*event), held);
   }
   --_dispatchDepth;
   purgeRemoved();
@@ -154,27 +187,34 @@ void EventDispatcher::collectSceneGraph(Node* node, const std::unordered_map<Nod
   for (; i > 0; --i) collectSceneGraph(children[i - 1], byNode, out);
 }
 
-void EventDispatcher::dispatchTouch(EventTouch& event) {
+void EventDispatcher::dispatchTouch(EventTouch& event, bool held) {
   std::vector<Touch*> unswallowed = event.getTouches();
-  dispatchOneByOne(event, unswallowed);
-  if (!event.isStopped() && !unswallowed.empty()) dispatchAllAtOnce(event, unswallowed);
+  std::vector<Touch*> withheld;
+  dispatchOneByOne(event, unswallowed, withheld);
+  if (!event.isStopped() && !unswallowed.empty()) dispatchAllAtOnce(event, unswallowed, held, withheld);
   const auto code = event.getEventCode();
   if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) {
     forgetTouches(event.getTouches());
   }
+  if (!withheld.empty()) logWithheld(describeTouches(code, withheld));
 }
 
-void EventDispatcher::dispatchOneByOne(EventTouch& event, std::vector<Touch*>& unswallowed) {
+void EventDispatcher::dispatchOneByOne(EventTouch& event, std::vector<Touch*>& unswallowed,
+                                       std::vector<Touch*>& withheld) {
   const Listeners listeners = orderedListeners(static_cast<int>(EventListener::Type::TouchOneByOne));
   if (listeners.empty()) return;
   using Code = EventTouch::EventCode;
   for (Touch* touch : event.getTouches()) {
+    // Asked per touch: a finger lifted after another finger's lift queued a change is held.
+    const bool held = Director::getInstance()->isSceneChangeQueued();
     for (const RefPtr<EventListener>& base : listeners) {
       auto& l = static_cast<EventListenerTouchOneByOne&>(*base);
       if (l._paused || !canHear(l)) continue;
       event.setCurrentTarget(l._node);
       bool claimed = false;
-      if (event.getEventCode() == Code::BEGAN) {
+      if (held && l._node) {
+        claimed = withholdTouch(l, touch, event, withheld);
+      } else if (event.getEventCode() == Code::BEGAN) {
         claimed = l.onTouchBegan && l.onTouchBegan(touch, &event);
         if (claimed && l._registered) l._claimed.push_back(touch);
       } else if (contains(l._claimed, touch)) {
@@ -196,19 +236,41 @@ void EventDispatcher::dispatchOneByOne(EventTouch& event, std::vector<Touch*>& u
   }
 }
 
-void EventDispatcher::dispatchAllAtOnce(EventTouch& event, const std::vector<Touch*>& touches) {
-  const Listeners listeners = orderedListeners(static_cast<int>(EventListener::Type::TouchAllAtOnce));
+// A touch for a scene that waits to be covered or removed: a new one is not
+// offered, and one the listener claimed ends for it as cancelled.
+bool EventDispatcher::withholdTouch(EventListenerTouchOneByOne& l, Touch* touch, EventTouch& event,
+                                    std::vector<Touch*>& withheld) {
   using Code = EventTouch::EventCode;
+  if (event.getEventCode() == Code::BEGAN) {
+    if (l.onTouchBegan) noteWithheld(withheld, touch);
+    return false;
+  }
+  if (!contains(l._claimed, touch)) return false;
+  std::erase(l._claimed, touch);
+  if (event.getEventCode() != Code::CANCELLED) noteWithheld(withheld, touch);
+  if (l.onTouchCancelled) {
+    EventTouch cancel(Code::CANCELLED, {touch});
+    cancel.setCurrentTarget(l._node);
+    l.onTouchCancelled(touch, &cancel);
+  }
+  return true;
+}
+
+void EventDispatcher::dispatchAllAtOnce(EventTouch& event, const std::vector<Touch*>& touches, bool held,
+                                        std::vector<Touch*>& withheld) {
+  const Listeners listeners = orderedListeners(static_cast<int>(EventListener::Type::TouchAllAtOnce));
   for (const RefPtr<EventListener>& base : listeners) {
     auto& l = static_cast<EventListenerTouchAllAtOnce&>(*base);
     if (l._paused || !canHear(l)) continue;
-    event.setCurrentTarget(l._node);
-    switch (event.getEventCode()) {
-      case Code::BEGAN: if (l.onTouchesBegan) l.onTouchesBegan(touches, &event); break;
-      case Code::MOVED: if (l.onTouchesMoved) l.onTouchesMoved(touches, &event); break;
-      case Code::ENDED: if (l.onTouchesEnded) l.onTouchesEnded(touches, &event); break;
-      case Code::CANCELLED: if (l.onTouchesCancelled) l.onTouchesCancelled(touches, &event); break;
+    const TouchesHandler& handler = handlerFor(l, event.getEventCode());
+    if (held && l._node) {
+      if (handler) {
+        for (Touch* touch : touches) noteWithheld(withheld, touch);
+      }
+      continue;
     }
+    event.setCurrentTarget(l._node);
+    if (handler) handler(touches, &event);
     if (event.isStopped()) return;
   }
 }
@@ -224,15 +286,23 @@ void EventDispatcher::forgetTouches(const std::vector<Touch*>& touches) {
   }
 }
 
-void EventDispatcher::dispatchKeyboard(EventKeyboard& event) {
+void EventDispatcher::dispatchKeyboard(EventKeyboard& event, bool held) {
   const Listeners listeners = orderedListeners(static_cast<int>(EventListener::Type::Keyboard));
+  bool withheld = false;
   for (const RefPtr<EventListener>& base : listeners) {
     auto& l = static_cast<EventListenerKeyboard&>(*base);
     if (l._paused || !canHear(l)) continue;
-    event.setCurrentTarget(l._node);
     auto& handler = event.isPressed() ? l.onKeyPressed : l.onKeyReleased;
+    if (held && l._node) {
+      withheld = withheld || handler != nullptr;
+      continue;
+    }
+    event.setCurrentTarget(l._node);
     if (handler) handler(event.getKeyCode(), &event);
-    if (event.isStopped()) return;
+    if (event.isStopped()) break;
+  }
+  if (withheld) {
+    logWithheld(format("key %d %s", static_cast<int>(event.getKeyCode()), event.isPressed() ? "pressed" : "released"));
   }
 }
 

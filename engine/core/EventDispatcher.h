@@ -2,6 +2,15 @@
 // Delivers touch and keyboard events to listeners. Listeners added or removed
 // while an event is being dispatched are safe: an added one hears from the
 // next event on, a removed one hears nothing more.
+//
+// Once a scene change is queued, the running scene is about to be covered or
+// removed, and scene-graph listeners hear no new input until it is applied:
+// a key or touch that arrives then is withheld (an "INPUT:" log line says
+// which), and a touch a one-by-one listener had claimed ends for it with its
+// cancel. The input that queued the change is still heard to its end by
+// every listener it was meant for; with several touches in one event, each
+// touch of the one-by-one pass is one input. Fixed-priority listeners belong
+// to no scene and hear everything.
 
 #include <unordered_map>
 #include <vector>
@@ -13,6 +22,7 @@ namespace ge {
 class Event;
 class EventKeyboard;
 class EventListener;
+class EventListenerTouchOneByOne;
 class EventTouch;
 class Node;
 class Touch;
@@ -38,6 +48,8 @@ class EventDispatcher {
   bool isEnabled() const { return _enabled; }
 
   void dispatchEvent(Event* event);
+  // An event is being delivered (listeners are running).
+  bool isDispatching() const { return _dispatchDepth > 0; }
   // Registered listeners.
   size_t getListenerCount() const;
 
@@ -54,10 +66,15 @@ class EventDispatcher {
   // scene-graph ones topmost drawn node first, fixed priority > 0.
   Listeners orderedListeners(int type) const;
   void collectSceneGraph(Node* node, const std::unordered_map<Node*, Listeners>& byNode, Listeners& out) const;
-  void dispatchTouch(EventTouch& event);
-  void dispatchOneByOne(EventTouch& event, std::vector<Touch*>& unswallowed);
-  void dispatchAllAtOnce(EventTouch& event, const std::vector<Touch*>& touches);
-  void dispatchKeyboard(EventKeyboard& event);
+  // `held`: a scene change was queued before the event arrived.
+  void dispatchTouch(EventTouch& event, bool held);
+  void dispatchOneByOne(EventTouch& event, std::vector<Touch*>& unswallowed, std::vector<Touch*>& withheld);
+  void dispatchAllAtOnce(EventTouch& event, const std::vector<Touch*>& touches, bool held,
+                         std::vector<Touch*>& withheld);
+  void dispatchKeyboard(EventKeyboard& event, bool held);
+  // Returns whether the listener had claimed the touch.
+  bool withholdTouch(EventListenerTouchOneByOne& listener, Touch* touch, EventTouch& event,
+                     std::vector<Touch*>& withheld);
   void forgetTouches(const std::vector<Touch*>& touches);
   template <class Fn>
   void forTargets(Node* node, bool recursive, Fn&& fn);

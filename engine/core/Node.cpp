@@ -371,9 +371,15 @@ size_t Node::getNumberOfRunningActions() const { return getActionManager()->getN
 
 // --- timers -------------------------------------------------------------------------
 
+// A timer's callback may end its own node (a screen that removes or replaces
+// itself): the node is held until the callback returns.
 void Node::schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
                     const std::string& key) {
-  getScheduler()->schedule(std::move(callback), this, interval, repeat, delay, !_running, key);
+  auto held = [this, callback = std::move(callback)](float dt) {
+    RefPtr<Node> keep(this);
+    callback(dt);
+  };
+  getScheduler()->schedule(std::move(held), this, interval, repeat, delay, !_running, key);
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
@@ -397,7 +403,10 @@ bool Node::isScheduled(const std::string& key) const {
 void Node::unscheduleAllCallbacks() { getScheduler()->unscheduleAllForTarget(this); }
 
 void Node::scheduleUpdate() {
-  getScheduler()->scheduleUpdate(this, 0, !_running, [this](float dt) { update(dt); });
+  getScheduler()->scheduleUpdate(this, 0, !_running, [this](float dt) {
+    RefPtr<Node> keep(this);
+    update(dt);
+  });
 }
 
 void Node::unscheduleUpdate() { getScheduler()->unscheduleUpdate(this); }

@@ -13,6 +13,14 @@ bool Scene::init() {
   return true;
 }
 
+std::string Scene::getScreenName() const {
+  const Node* first = nullptr;
+  for (const Node* child : getChildren()) {
+    if (first == nullptr || child->getOrderOfArrival() < first->getOrderOfArrival()) first = child;
+  }
+  return first != nullptr ? first->getClassName() : getClassName();
+}
+
 Layer* Layer::create() { return createRef<Layer>(); }
 
 bool Layer::init() {

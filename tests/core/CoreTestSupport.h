@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/AutoreleasePool.h"
 #include "core/Director.h"
+#include "core/Log.h"
 #include "core/Node.h"
 #include "core/Scene.h"
 #include "testing/HeadlessDriver.h"
@@ -74,6 +77,26 @@ class RecordingScene : public Scene {
  private:
   std::string _label;
   std::vector<std::string>* _log = nullptr;
+};
+
+// The engine log's lines that start with `prefix` ("SCENE:", "INPUT:"),
+// for as long as it lives.
+class LogCapture {
+ public:
+  explicit LogCapture(std::string prefix) : _prefix(std::move(prefix)) {
+    setLogSink([this](LogPriority, std::string_view, std::string_view text) {
+      if (text.starts_with(_prefix)) _lines.emplace_back(text);
+    });
+  }
+  ~LogCapture() { setLogSink(nullptr); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  // The lines so far; the capture starts again empty.
+  std::vector<std::string> take() { return std::exchange(_lines, {}); }
+
+ private:
+  std::string _prefix;
+  std::vector<std::string> _lines;
 };
 
 // A fresh engine with one running scene.

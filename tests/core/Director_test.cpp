@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "core/EventDispatcher.h"
+#include "core/EventListener.h"
 #include "core/GLView.h"
 #include "core/Scheduler.h"
 
 namespace ge {
 namespace {
 
+using coretest::RecordingNode;
 using coretest::RecordingScene;
 
 class SceneStackTest : public ::testing::Test {
@@ -131,6 +136,174 @@ TEST_F(SceneStackTest, ResetEndsEveryScene) {
   AutoreleasePool::current().clear();
   EXPECT_EQ(director()->getRunningScene(), nullptr);
   EXPECT_EQ(log, (std::vector<std::string>{"b:exit", "b:cleanup", "b:destroyed", "a:cleanup", "a:destroyed"}));
+}
+
+// --- requests made by the game's callbacks in one frame ---------------------------
+
+// Screens as log lines name them: after the class of their scene's first child.
+struct Menu : Node {};
+struct Browser : Node {};
+struct Range : Node {};
+struct Loading : Node {};
+
+class SameFrameTest : public SceneStackTest {
+ protected:
+  template <class Screen>
+  RecordingScene* screen(const char* label) {
+    RecordingScene* scene = RecordingScene::create(label, &log);
+    scene->addChild(createRef<Screen>());
+    scene->setName(label);
+    return scene;
+  }
+  // The menu with the browser over it, as the game has them.
+  void SetUp() override {
+    director()->runWithScene(screen<Menu>("menu"));
+    director()->pushScene(screen<Browser>("browser"));
+    driver.step();
+    log.clear();
+  }
+  // From outside the frame: everything over the menu goes, a new browser comes.
+  void backToTheBrowser() {
+    director()->setSceneChangeObserver(nullptr);
+    for (size_t i = 1; i < director()->getSceneStackDepth(); ++i) director()->popScene();
+    director()->pushScene(screen<Browser>("browser"));
+    driver.step();
+    log.clear();
+    lines.take();
+  }
+  std::vector<std::string> stack() const {
+    std::vector<std::string> names;
+    for (Scene* scene : Director::getInstance()->getSceneStack()) names.push_back(scene->getName());
+    return names;
+  }
+  // Runs `requests` inside a game callback of the scene on top: a timer, or
+  // the listener of a key press.
+  void fromTheTop(bool byKey, const std::function<void()>& requests) {
+    Scene* top = director()->getRunningScene();
+    if (byKey) {
+      auto* listener = EventListenerKeyboard::create();
+      listener->onKeyPressed = [requests](EventKeyboard::KeyCode, Event*) { requests(); };
+      director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, top);
+      driver.keyDown(EventKeyboard::KeyCode::KEY_BACK);
+    } else {
+      top->scheduleOnce([requests](float) { requests(); }, 0, "requests");
+    }
+    driver.step();
+  }
+  coretest::LogCapture lines{"SCENE:"};
+};
+
+TEST_F(SameFrameTest, OnlyTheFirstRequestOfTheSceneOnTopTakesEffect) {
+  struct Case {
+    const char* what;
+    std::function<void()> requests;
+    std::vector<std::string> stack;
+    std::string dropped;
+  };
+  const Case cases[] = {
+      {"two pushes",
+       [this] {
+         director()->pushScene(screen<Range>("range"));
+         director()->pushScene(screen<Loading>("loading"));
+       },
+       {"menu", "browser", "range"},
+       "SCENE: push of Loading dropped: Browser asked for it and is no longer on top"},
+      {"two pops",
+       [this] {
+         director()->popScene();
+         director()->popScene();
+       },
+       {"menu"},
+       "SCENE: pop dropped: Browser asked for it and is no longer on top"},
+      {"a pop, then a push",
+       [this] {
+         director()->popScene();
+         director()->pushScene(screen<Range>("range"));
+       },
+       {"menu"},
+       "SCENE: push of Range dropped: Browser asked for it and is no longer on top"},
+      {"a push, then a pop",
+       [this] {
+         director()->pushScene(screen<Range>("range"));
+         director()->popScene();
+       },
+       {"menu", "browser", "range"},
+       "SCENE: pop dropped: Browser asked for it and is no longer on top"},
+      {"a replace, then a pop",
+       [this] {
+         director()->replaceScene(screen<Range>("range"));
+         director()->popScene();
+       },
+       {"menu", "range"},
+       "SCENE: pop dropped: Browser asked for it and is no longer on top"},
+      {"a pop, then a replace",
+       [this] {
+         director()->popScene();
+         director()->replaceScene(screen<Range>("range"));
+       },
+       {"menu"},
+       "SCENE: replace of Range dropped: Browser asked for it and is no longer on top"},
+  };
+  for (bool byKey : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (byKey ? ", from a key listener" : ", from a timer"));
+      backToTheBrowser();
+      int changes = 0;
+      director()->setSceneChangeObserver([&](SceneChange, Scene*, size_t) { ++changes; });
+      fromTheTop(byKey, c.requests);
+      EXPECT_EQ(stack(), c.stack);
+      EXPECT_EQ(changes, 1);
+      EXPECT_EQ(lines.take(), std::vector<std::string>{c.dropped});
+    }
+  }
+}
+
+TEST_F(SameFrameTest, AGameCallbackCannotPopTheLastScene) {
+  director()->popScene();  // from outside the frame: the browser goes
+  driver.step();
+  int changes = 0;
+  director()->setSceneChangeObserver([&](SceneChange, Scene*, size_t) { ++changes; });
+  fromTheTop(false, [this] { director()->popScene(); });
+  EXPECT_EQ(stack(), std::vector<std::string>{"menu"});
+  EXPECT_TRUE(director()->getRunningScene()->isRunning());
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(lines.take(), std::vector<std::string>{"SCENE: pop refused: Menu is the last scene"});
+  EXPECT_FALSE(director()->isSceneChangeQueued()) << "refused when asked, so no input is held for it";
+}
+
+TEST_F(SameFrameTest, ADroppedPushLetsGoOfItsSceneBeforeTheSceneThatAskedForIt) {
+  // The new scene may point into the one that made it (the loading screen
+  // into its revolver's cylinder): the requester must outlive it.
+  fromTheTop(false, [this] {
+    director()->popScene();
+    director()->pushScene(screen<Range>("range"));
+  });
+  AutoreleasePool::current().clear();
+  EXPECT_EQ(log, (std::vector<std::string>{"browser:exit", "browser:cleanup", "menu:enter", "range:destroyed",
+                                           "browser:destroyed"}));
+}
+
+TEST_F(SameFrameTest, ARequestMadeWhileAChangeIsAppliedBelongsToTheNewTop) {
+  // The menu, uncovered by the pop, asks for a push from its onEnter: the
+  // request waits for the next frame and is the menu's, which is on top then.
+  auto* inMenu = RecordingNode::create("inMenu", &log);
+  inMenu->onEnterHook = [this] { director()->pushScene(screen<Range>("range")); };
+  director()->getSceneStack().front()->addChild(inMenu);
+  fromTheTop(false, [this] { director()->popScene(); });
+  EXPECT_EQ(stack(), std::vector<std::string>{"menu"});
+  driver.step();
+  EXPECT_EQ(stack(), (std::vector<std::string>{"menu", "range"}));
+  EXPECT_TRUE(lines.take().empty());
+}
+
+TEST_F(SameFrameTest, RequestsFromOutsideTheFrameStillChain) {
+  // Start-up and tests build a stack in one go: nothing of theirs is dropped.
+  director()->popScene();
+  director()->pushScene(screen<Range>("range"));
+  director()->pushScene(screen<Loading>("loading"));
+  driver.step();
+  EXPECT_EQ(stack(), (std::vector<std::string>{"menu", "range", "loading"}));
+  EXPECT_TRUE(lines.take().empty());
 }
 
 TEST(Director, SizesComeFromTheViewOrTheDefaultDesign) {

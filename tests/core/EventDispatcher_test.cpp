@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -232,6 +234,119 @@ TEST_F(DispatchTest, BackKeyHasCodeSixAndReachesKeyboardListeners) {
   driver.pressKey(EventKeyboard::KeyCode::KEY_BACK);
   driver.view()->handleKey(6, true);
   EXPECT_EQ(keys, (std::vector<std::pair<int, bool>>{{6, true}, {6, false}, {6, true}}));
+}
+
+// --- input that arrives once a scene change is queued ---------------------------------
+
+// A screen with a claiming one-by-one listener, an all-at-once listener and a
+// key listener, a fixed-priority key listener beside it, and finger 1 already
+// down (claimed) when the frame begins.
+class HeldInputTest : public DispatchTest {
+ protected:
+  void SetUp() override {
+    DispatchTest::SetUp();
+    freshScreen();
+  }
+  // From outside the frame, so the replacement is not held back by anything.
+  void freshScreen() {
+    driver.touchesUp({1, 2}, {{5, 5}, {5, 5}});
+    dispatcher()->removeAllEventListeners();
+    scene = Scene::create();
+    Director::getInstance()->replaceScene(scene);
+    driver.step();
+    Node* screen = addNode(scene, "one");
+    listen(screen);
+    auto* all = EventListenerTouchAllAtOnce::create();
+    all->onTouchesBegan = [this](const std::vector<Touch*>&, Event*) { heard.push_back("all:began"); };
+    all->onTouchesEnded = [this](const std::vector<Touch*>&, Event*) { heard.push_back("all:ended"); };
+    dispatcher()->addEventListenerWithSceneGraphPriority(all, screen);
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](EventKeyboard::KeyCode, Event*) { heard.push_back("key:pressed"); };
+    dispatcher()->addEventListenerWithSceneGraphPriority(keys, screen);
+    auto* fixed = EventListenerKeyboard::create();
+    fixed->onKeyPressed = [this](EventKeyboard::KeyCode, Event*) { heard.push_back("fixed:pressed"); };
+    dispatcher()->addEventListenerWithFixedPriority(fixed, 1);
+    driver.touchDown({5, 5}, 1);
+    driver.step();
+    heard.clear();
+    lines.take();
+  }
+  coretest::LogCapture lines{"INPUT:"};
+};
+
+TEST_F(HeldInputTest, TheRunningSceneHearsNoNewInputOnceAChangeIsQueued) {
+  struct Case {
+    const char* what;
+    std::function<void(ge::testing::HeadlessDriver&)> input;
+    std::vector<std::string> heard;
+    std::vector<std::string> lines;
+  };
+  // The scene is named after its first child, the plain node "one".
+  const std::string why = " withheld from Node: a scene change is queued";
+  const Case cases[] = {
+      {"the back key", [](auto& d) { d.keyDown(EventKeyboard::KeyCode::KEY_BACK); }, {"fixed:pressed"},
+       {"INPUT: key 6 pressed" + why}},
+      {"a new finger", [](auto& d) { d.touchDown({5, 5}, 2); }, {}, {"INPUT: touch 2 began" + why}},
+      {"the claimed finger moving", [](auto& d) { d.touchMove({6, 6}, 1); }, {"one:cancelled"},
+       {"INPUT: touch 1 moved" + why}},
+      {"the claimed finger lifted", [](auto& d) { d.touchUp({6, 6}, 1); }, {"one:cancelled"},
+       {"INPUT: touch 1 ended" + why}},
+      // A cancel is what the claimant gets anyway: nothing is lost, nothing logged.
+      {"the claimed finger cancelled", [](auto& d) { d.touchCancel({6, 6}, 1); }, {"one:cancelled"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshScreen();
+    Director::getInstance()->pushScene(Scene::create());
+    c.input(driver);
+    EXPECT_EQ(heard, c.heard);
+    EXPECT_EQ(lines.take(), c.lines);
+  }
+}
+
+TEST_F(HeldInputTest, TheInputThatQueuedTheChangeIsHeardByEveryListenerMeantForIt) {
+  // A claimant pushes as finger 2 lifts; the other claimant and the
+  // all-at-once listener of the same screen still hear that lift, as they
+  // would had nothing been queued.
+  auto* pusher = EventListenerTouchOneByOne::create();
+  pusher->onTouchBegan = [](Touch*, Event*) { return true; };
+  pusher->onTouchEnded = [this](Touch*, Event*) {
+    heard.push_back("pusher:ended");
+    Director::getInstance()->pushScene(Scene::create());
+  };
+  dispatcher()->addEventListenerWithSceneGraphPriority(pusher, addNode(scene, "pusher", 1));
+  driver.touchDown({5, 5}, 2);
+  heard.clear();
+  driver.touchUp({5, 5}, 2);
+  EXPECT_EQ(heard, (std::vector<std::string>{"pusher:ended", "one:ended2", "all:ended"}));
+  EXPECT_TRUE(lines.take().empty());
+  driver.step();
+  driver.keyDown(EventKeyboard::KeyCode::KEY_BACK);
+  EXPECT_EQ(heard.back(), "fixed:pressed") << "the pushed scene is on top and hears again";
+}
+
+TEST_F(HeldInputTest, OfTwoFingersLiftedInOneEventOnlyTheFirstActs) {
+  // Each touch of the one-by-one pass is one input: two buttons released
+  // together must not both act.
+  for (const char* name : {"left", "right"}) {
+    Node* button = addNode(scene, name, 1);
+    auto* l = EventListenerTouchOneByOne::create();
+    l->setSwallowTouches(true);
+    l->onTouchBegan = [button](Touch* t, Event*) {
+      return button->getName() == (t->getID() == 2 ? "left" : "right");
+    };
+    l->onTouchEnded = [this, name](Touch*, Event*) {
+      heard.push_back(std::string(name) + ":ended");
+      Director::getInstance()->pushScene(Scene::create());
+    };
+    l->onTouchCancelled = [this, name](Touch*, Event*) { heard.push_back(std::string(name) + ":cancelled"); };
+    dispatcher()->addEventListenerWithSceneGraphPriority(l, button);
+  }
+  driver.touchesDown({2, 3}, {{5, 5}, {9, 9}});
+  heard.clear();
+  driver.touchesUp({2, 3}, {{5, 5}, {9, 9}});
+  EXPECT_EQ(heard, (std::vector<std::string>{"left:ended", "right:cancelled"}));
+  EXPECT_EQ(lines.take(), std::vector<std::string>{"INPUT: touch 3 ended withheld from Node: a scene change is queued"});
 }
 
 }  // namespace

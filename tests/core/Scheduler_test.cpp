@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "CoreTestSupport.h"
@@ -139,6 +140,39 @@ TEST_F(TimerTest, ScheduleUpdateCallsTheNodesUpdateEveryFrame) {
   ticker->scheduleUpdate();
   driver.step(30);
   EXPECT_NEAR(ticker->total, 0.5f, 1e-5f);
+}
+
+// Leaves its parent from its own update, then reads itself.
+class Leaver : public Node {
+ public:
+  void update(float) override {
+    removeFromParent();
+    *seen = getName();
+  }
+  std::string* seen = nullptr;
+};
+
+TEST_F(TimerTest, ACallbackThatEndsItsOwnNodeFinishesOnALiveNode) {
+  // A screen that replaces or removes itself from a timer goes on to the end
+  // of the callback; the parent held the only reference.
+  node->setName("by timer");
+  std::string seen;
+  node->scheduleOnce(
+      [&seen, n = node](float) {
+        n->removeFromParent();
+        seen = n->getName();
+      },
+      0, "leave");
+  std::string leaverSeen;
+  auto* leaver = createRef<Leaver>();
+  leaver->setName("by update");
+  leaver->seen = &leaverSeen;
+  scene->addChild(leaver);
+  leaver->scheduleUpdate();
+  AutoreleasePool::current().clear();
+  driver.step();
+  EXPECT_EQ(seen, "by timer");
+  EXPECT_EQ(leaverSeen, "by update");
 }
 
 }  // namespace
