@@ -6,6 +6,7 @@
 #include "DataGunInfo.h"
 #include "DataGunType.h"
 #include "GunFire.h"
+#include "QXRandom.h"
 #include "core/Log.h"
 #include "layout/LayoutReader.h"
 #include "layout/NodeLoaderLibrary.h"
@@ -41,7 +42,7 @@ void GunBullet::fire() {
     removeFromParent();
     return;
   }
-  const ge::AnimationManager::SequenceInfo& picked = sequences[arc4random() % sequences.size()];
+  const ge::AnimationManager::SequenceInfo& picked = sequences[QXRandom::platformRandom() % sequences.size()];
   animationManager->runAnimationsForSequenceNamed(picked.name);
   scheduleOnce([this](float dt) { onFireFinished(dt); }, picked.duration, kFinishKey);
 }

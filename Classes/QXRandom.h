@@ -1,6 +1,10 @@
 #pragma once
 // The game's random numbers: uniform floats from the platform's 48-bit
-// generator, which the launch sequence seeds once from the clock.
+// generator, which the launch sequence seeds once from the clock, and the
+// platform's own random source (arc4random) for shells and the revolver.
+
+#include <cstdint>
+#include <functional>
 
 class QXRandom {
  public:
@@ -13,4 +17,11 @@ class QXRandom {
   // would round to 1.0f; they give the largest float below 1, so that a
   // caller scaling the value to an index never lands one past the end.
   static float toUnitFloat(long draw);
+
+  // A uniform 32-bit value from arc4random, or from the stand-in a host put
+  // in its place: arc4random cannot be seeded, so a run that must repeat
+  // (a replay, a seeded test) draws from a seeded generator instead.
+  static uint32_t platformRandom();
+  // An empty source restores arc4random.
+  static void setPlatformRandomSource(std::function<uint32_t()> source);
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "QXRandom.h"
 #include "RevolverChance.h"
 #include "RevolverGun.h"
 #include "core/Log.h"
@@ -19,7 +20,7 @@ RevolverGunBulletController::RandomSource& randomSource() {
   return source;
 }
 
-uint32_t drawRandom() { return randomSource() ? randomSource()() : arc4random(); }
+uint32_t drawRandom() { return randomSource() ? randomSource()() : QXRandom::platformRandom(); }
 
 }  // namespace
 

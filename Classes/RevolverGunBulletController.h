@@ -16,12 +16,13 @@ class RevolverGunLoadBullet;
 class RevolverGunBulletController : public ge::Ref {
  public:
   static constexpr int kChamberCount = 6;
-  // The spin's source of uniform 32-bit values; arc4random unless replaced.
+  // The spin's source of uniform 32-bit values; the platform's (QXRandom)
+  // unless replaced.
   using RandomSource = std::function<uint32_t()>;
 
   // Six loaded chambers and no links; handed out with a pending release.
   static RevolverGunBulletController* create();
-  // An empty source restores arc4random.
+  // An empty source restores the platform's.
   static void setRandomSource(RandomSource source);
   ~RevolverGunBulletController() override;
 

@@ -15,16 +15,11 @@ using ValueHandler = std::function<void(Options&, const std::string& value)>;
 using FlagHandler = std::function<void(Options&)>;
 
 void parseSize(Options& options, const std::string& text) {
-  const size_t x = text.find('x');
-  if (x == std::string::npos) throw UsageError("--size wants WxH, got '" + text + "'");
-  const auto width = parseInteger(text.substr(0, x));
-  const auto height = parseInteger(text.substr(x + 1));
-  constexpr long kMaxSide = 16384;
-  if (!width || !height || *width <= 0 || *height <= 0 || *width > kMaxSide || *height > kMaxSide) {
-    throw UsageError("--size wants WxH in pixels, got '" + text + "'");
-  }
-  options.width = static_cast<int>(*width);
-  options.height = static_cast<int>(*height);
+  if (text.find('x') == std::string::npos) throw UsageError("--size wants WxH, got '" + text + "'");
+  const std::optional<WindowSize> size = parseWindowSize(text);
+  if (!size) throw UsageError("--size wants WxH in pixels, got '" + text + "'");
+  options.width = size->width;
+  options.height = size->height;
 }
 
 std::string nonEmpty(const std::string& option, const std::string& value) {
@@ -46,6 +41,7 @@ const std::map<std::string, ValueHandler>& valueOptions() {
       {"--package", [](Options& o, const std::string& v) { o.packageName = nonEmpty("--package", v); }},
       {"--script", [](Options& o, const std::string& v) { o.scriptFile = nonEmpty("--script", v); }},
       {"--event-log", [](Options& o, const std::string& v) { o.eventLogFile = nonEmpty("--event-log", v); }},
+      {"--record", [](Options& o, const std::string& v) { o.recordFile = nonEmpty("--record", v); }},
       {"--screenshot-dir", [](Options& o, const std::string& v) { o.screenshotDir = nonEmpty("--screenshot-dir", v); }},
       {"--frames",
        [](Options& o, const std::string& v) {
@@ -99,6 +95,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (auto flag = flagOptions().find(name); flag != flagOptions().end()) {
       if (inlineValue) throw UsageError(name + " takes no value");
       flag->second(options);
+      options.given.insert(name);
       continue;
     }
     auto handler = valueOptions().find(name);
@@ -108,8 +105,21 @@ Options parseOptions(const std::vector<std::string>& args) {
       inlineValue = args[++i];
     }
     handler->second(options, *inlineValue);
+    options.given.insert(name);
   }
   return options;
+}
+
+std::optional<WindowSize> parseWindowSize(const std::string& text) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  const auto width = parseInteger(text.substr(0, x));
+  const auto height = parseInteger(text.substr(x + 1));
+  constexpr long kMaxSide = 16384;
+  if (!width || !height || *width <= 0 || *height <= 0 || *width > kMaxSide || *height > kMaxSide) {
+    return std::nullopt;
+  }
+  return WindowSize{static_cast<int>(*width), static_cast<int>(*height)};
 }
 
 GunChoice parseGunChoice(const std::string& text) {
@@ -139,6 +149,7 @@ Plays the game in a window, or headless for scripted runs.
   --draw-every N        draw every Nth frame (default 1); 0: only for screenshots
   --stay-on-exit        log the Java side's exit request but keep running
   --random-seed N       seed the game's random numbers with N after the launch
+  --record FILE         write what the run plays to FILE, a script that replays it headless
   --help                this text
 )";
 }

@@ -2,6 +2,7 @@
 // The host's command line.
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,24 @@ struct Options {
   // player is asked and stays: random play reaches the menu's back key often.
   bool stayOnExit = false;
   // Re-seeds the platform's 48-bit generator right after the launch seeded
-  // it from the clock: the bottles a scripted run throws become repeatable.
+  // it from the clock, and puts a generator seeded alike in the place of the
+  // platform's random source: bottles, shells and spins become repeatable.
   std::optional<long> randomSeed;
+  // Writes what the run plays, as a script that replays it headless.
+  std::string recordFile;
   bool help = false;
+  // The options the command line named, so that a script's own settings
+  // can tell a default from a choice.
+  std::set<std::string> given;
 };
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+
+// "WxH" in pixels, each side 1 to 16384; nothing otherwise.
+std::optional<WindowSize> parseWindowSize(const std::string& text);
 
 // Throws UsageError naming the bad option. Only the syntax is checked here;
 // files and folders are opened by whoever uses them.

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "NumberParsing.h"
+#include "Options.h"
 #include "UsageError.h"
 
 namespace gunsim {
@@ -178,6 +179,53 @@ const std::map<std::string, Parser>& parsers() {
       {"dump-tree", [](const Arguments& a) { return bare(CommandKind::DumpTree, a); }},
       {"stats", [](const Arguments& a) { return bare(CommandKind::Stats, a); }},
       {"quit", [](const Arguments& a) { return bare(CommandKind::Quit, a); }},
+      {"size",
+       [](const Arguments& a) {
+         a.expect(1, 1);
+         const std::optional<WindowSize> size = parseWindowSize(a.word(0));
+         if (!size) throw std::invalid_argument("size: '" + a.word(0) + "' is not WxH in pixels");
+         Command c;
+         c.kind = CommandKind::Size;
+         c.width = size->width;
+         c.height = size->height;
+         return c;
+       }},
+      {"app-version",
+       [](const Arguments& a) {
+         a.expect(1, 1);
+         const auto n = parseInteger(a.word(0));
+         if (!n || *n < INT32_MIN || *n > INT32_MAX) {
+           throw std::invalid_argument("app-version: '" + a.word(0) + "' is not an integer");
+         }
+         Command c;
+         c.kind = CommandKind::AppVersion;
+         c.value = *n;
+         return c;
+       }},
+      {"seed",
+       [](const Arguments& a) {
+         a.expect(1, 1);
+         const auto n = parseInteger(a.word(0));
+         if (!n) throw std::invalid_argument("seed: '" + a.word(0) + "' is not an integer");
+         Command c;
+         c.kind = CommandKind::Seed;
+         c.value = *n;
+         return c;
+       }},
+      {"gun",
+       [](const Arguments& a) {
+         a.expect(1, 1);
+         try {
+           parseGunChoice(a.word(0));
+         } catch (const UsageError&) {
+           throw std::invalid_argument("gun: '" + a.word(0) + "' is not TYPE:INDEX with two digits each");
+         }
+         Command c;
+         c.kind = CommandKind::Gun;
+         c.name = a.word(0);
+         return c;
+       }},
+      {"stay-on-exit", [](const Arguments& a) { return bare(CommandKind::StayOnExit, a); }},
   };
   return table;
 }

@@ -66,7 +66,13 @@ std::optional<long> ScriptPlayer::advance(const Command& c, ScriptTarget& target
     case CommandKind::Screenshot: target.screenshot(c.name); break;
     case CommandKind::DumpTree: target.dumpTree(); break;
     case CommandKind::Stats: target.stats(); break;
-    case CommandKind::Quit: break;
+    case CommandKind::Quit:
+    // Applied before the run started.
+    case CommandKind::Size:
+    case CommandKind::AppVersion:
+    case CommandKind::Seed:
+    case CommandKind::Gun:
+    case CommandKind::StayOnExit: break;
   }
   finishCommand();
   return std::nullopt;

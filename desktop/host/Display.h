@@ -29,8 +29,16 @@ class Display {
   std::shared_ptr<ge::Renderer> _renderer;
 };
 
-// Throws HostError when the renderer cannot be made.
+// Throws HostError when the renderer cannot be made. A window in lockstep
+// hands out decoded pictures as a headless run does (below), so that a
+// recording made in it replays headless frame for frame.
 std::unique_ptr<Display> makeHeadlessDisplay(ge::GLView& view);
-std::unique_ptr<Display> makeWindowDisplay(ge::GLView& view, const std::string& title);
+std::unique_ptr<Display> makeWindowDisplay(ge::GLView& view, const std::string& title, bool lockstep);
+
+// What the texture worker delivers, and in which frame, then does not depend
+// on its speed: the first frame shows the first scene before any picture has
+// arrived, and from then on each frame waits for every decode asked for
+// before it. Called before frame `frame` runs.
+void deliverTexturesInLockstep(unsigned long frame);
 
 }  // namespace gunsim

@@ -1,7 +1,5 @@
-// Off-screen frames at a fixed step, as fast as the machine allows. What the
-// texture worker delivers, and in which frame, must not depend on its speed:
-// the first frame shows the first scene before any picture has arrived, and
-// from then on each frame waits for every decode asked for before it.
+// Off-screen frames at a fixed step, as fast as the machine allows, with the
+// pictures delivered in lockstep with the frames.
 
 #include "Display.h"
 #include "JavaRuntime.h"
@@ -25,11 +23,7 @@ class HeadlessDisplay : public Display {
 
   void pollEvents(WindowEvents&) override {}
 
-  void waitForNextFrame(unsigned long frame) override {
-    ge::TextureCache* textures = ge::TextureCache::getInstance();
-    textures->holdCompletions(frame <= 1);
-    if (frame > 1) textures->waitForDecodes();
-  }
+  void waitForNextFrame(unsigned long frame) override { deliverTexturesInLockstep(frame); }
 
   bool saveScreenshot(const std::string& path) override {
     ge::Director::getInstance()->drawScene();
@@ -41,6 +35,12 @@ class HeadlessDisplay : public Display {
 };
 
 }  // namespace
+
+void deliverTexturesInLockstep(unsigned long frame) {
+  ge::TextureCache* textures = ge::TextureCache::getInstance();
+  textures->holdCompletions(frame <= 1);
+  if (frame > 1) textures->waitForDecodes();
+}
 
 std::unique_ptr<Display> makeHeadlessDisplay(ge::GLView& view) { return std::make_unique<HeadlessDisplay>(view); }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "Display.h"
 #include "EngineObservers.h"
@@ -13,7 +14,10 @@
 #include "JavaRuntime.h"
 #include "NativeLibrary.h"
 #include "Paths.h"
+#include "QXRandom.h"
 #include "SceneWalk.h"
+#include "ScriptRecorder.h"
+#include "ScriptSettings.h"
 #include "StopSignals.h"
 #include "TreeDump.h"
 #include "UsageError.h"
@@ -35,6 +39,10 @@ namespace {
 constexpr const char* kViewName = "gunsim";
 constexpr unsigned long kFramesPerSecond = 60;
 constexpr int kBackKey = static_cast<int>(ge::EventKeyboard::KeyCode::KEY_BACK);
+// Whole ticks, rounded up, so that no frame is shorter than 1/60 s: four
+// frames are then at least the shot gate's 1/15 s, and a gun that repeats
+// every four frames fires every time, as it does on a phone.
+constexpr long kTicksPerFrame = (ge::kClocksPerSecond + kFramesPerSecond - 1) / kFramesPerSecond;
 
 std::string absoluteFolder(const std::string& path) {
   std::error_code ec;
@@ -54,6 +62,17 @@ class NoDrawing : public ge::Renderer {
   void popClip() override {}
   void endFrame() override {}
 };
+
+// arc4random's stand-in in seeded runs. The standard fixes what the Mersenne
+// twister draws for a seed, so a seed means the same draws on any machine.
+std::function<uint32_t()> seededPlatformRandom(long seed) {
+  const auto bits = static_cast<unsigned long long>(seed);
+  std::seed_seq seq{static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)};
+  return [generator = std::make_shared<std::mt19937>(seq)] { return static_cast<uint32_t>((*generator)()); };
+}
+
+// A recording without --random-seed still needs one for its replay.
+long freshSeed() { return static_cast<long>(std::random_device{}() & 0x7fffffffu); }
 
 // Resident memory in bytes, from the kernel's page counts; 0 when unreadable.
 long long residentBytes() {
@@ -88,7 +107,12 @@ void Host::prepareFiles() {
   ensureWritableDirectory(_dataDir, "data folder");
   _screenshotDir = _options.screenshotDir.empty() ? "." : _options.screenshotDir;
   if (!_options.screenshotDir.empty()) ensureWritableDirectory(_screenshotDir, "screenshot folder");
-  if (!_options.scriptFile.empty()) _script.emplace(loadScript(_options.scriptFile));
+  if (!_options.scriptFile.empty()) {
+    Script script = loadScript(_options.scriptFile);
+    applyScriptSettings(script, _options);
+    _script.emplace(std::move(script));
+  }
+  if (!_options.recordFile.empty()) startRecording();
   _log = _options.eventLogFile.empty() ? std::make_unique<EventLog>() : EventLog::open(_options.eventLogFile);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(javaClassPath(), ec)) {
@@ -96,13 +120,23 @@ void Host::prepareFiles() {
   }
 }
 
+// The recording seeds the run, as --random-seed does, so that its replay
+// draws the same bottles, shells and spins.
+void Host::startRecording() {
+  if (!_options.randomSeed) _options.randomSeed = freshSeed();
+  _recording.open(_options.recordFile, std::ios::out | std::ios::trunc);
+  if (!_recording) throw UsageError("cannot write the recording " + _options.recordFile);
+  _recorder = std::make_unique<ScriptRecorder>(_recording);
+  _recorder->begin(_options);
+}
+
 void Host::startEngine() {
-  if (_options.headless) {
-    // Before anything opens audio: headless runs play to no device.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // Before anything opens audio: headless runs play to no device.
+  if (_options.headless) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (framePaced()) {
     // Processor time, which the gun's shot gate reads, follows the frames
     // too; otherwise how fast the machine runs would decide which shots fire.
-    ge::setProcessorClock([this] { return static_cast<long>(_frames * ge::kClocksPerSecond / kFramesPerSecond); });
+    ge::setProcessorClock([this] { return static_cast<long>(_frames) * kTicksPerFrame; });
   }
   ge::FileUtils* files = ge::FileUtils::getInstance();
   files->setSearchPaths({_assetsDir});
@@ -130,7 +164,7 @@ void Host::openDisplay() {
   if (_view == nullptr) throw HostError("cannot make the view");
   ge::Director* director = ge::Director::getInstance();
   director->setOpenGLView(_view);
-  _display = _options.headless ? makeHeadlessDisplay(*_view) : makeWindowDisplay(*_view, kViewName);
+  _display = _options.headless ? makeHeadlessDisplay(*_view) : makeWindowDisplay(*_view, kViewName, framePaced());
   director->setRenderer(_display->renderer());
   if (_options.drawEvery != 1) _skipDrawing = std::make_shared<NoDrawing>();
 }
@@ -141,6 +175,7 @@ void Host::launchGame() {
     gun = findGun(*_options.gun);
     useBrowserStandIn();
   }
+  if (_options.randomSeed) QXRandom::setPlatformRandomSource(seededPlatformRandom(*_options.randomSeed));
   _app->applicationDidFinishLaunching();
   if (_options.randomSeed) srand48(*_options.randomSeed);
   if (gun != nullptr) pushGunScreen(gun, *_options.gun);
@@ -171,6 +206,7 @@ void Host::loop() {
 void Host::runFrame() {
   _display->waitForNextFrame(_frames + 1);
   ++_frames;
+  if (_recorder) _recorder->frameRan();
   _log->setFrame(_frames);
   ge::Director* director = ge::Director::getInstance();
   const bool drawn = _skipDrawing == nullptr || (_options.drawEvery > 0 && _frames % _options.drawEvery == 0);
@@ -183,6 +219,7 @@ void Host::runFrame() {
 // The scene graph goes while the engine is whole; the destructors' log lines
 // are not part of the run.
 void Host::shutdown() {
+  if (_recorder) _recorder->finish();
   if (_observers == nullptr && _display == nullptr) return;
   // A preload worker still reading would outlive the engine it reports to.
   BigFile::shutdownAsyncLoading();
@@ -195,6 +232,7 @@ void Host::shutdown() {
   _app = nullptr;
   ge::setLogSink({});
   ge::setProcessorClock({});
+  QXRandom::setPlatformRandomSource({});
 }
 
 void Host::onJavaEvent(std::string_view json) {
@@ -204,7 +242,10 @@ void Host::onJavaEvent(std::string_view json) {
 
 // --- ScriptTarget -------------------------------------------------------------------
 
+// Every input is recorded as the game is given it, whatever gave it: the
+// window, or a script's taps, drags and member taps, split into touches.
 void Host::touch(TouchPhase phase, Point at, int id) {
+  if (_recorder) _recorder->touch(phase, at, id);
   const std::vector<int> ids{id};
   const std::vector<ge::Vec2> pixels{ge::Vec2(at.x, at.y)};
   switch (phase) {
@@ -216,37 +257,50 @@ void Host::touch(TouchPhase phase, Point at, int id) {
 }
 
 void Host::keyBack() {
+  if (_recorder) _recorder->keyBack();
   _view->handleKey(kBackKey, true);
   _view->handleKey(kBackKey, false);
 }
 
-void Host::windowBackKey(bool pressed) { _view->handleKey(kBackKey, pressed); }
+// The game acts on the press alone, so the press is recorded as the whole
+// key and the release, whenever it comes, is not.
+void Host::windowBackKey(bool pressed) {
+  if (_recorder && pressed) _recorder->keyBack();
+  _view->handleKey(kBackKey, pressed);
+}
 
 // The app is either in front or not: a second notice of the same is dropped.
 void Host::background() {
   if (_inBackground) return;
   _inBackground = true;
+  if (_recorder) _recorder->background();
   _app->applicationDidEnterBackground();
 }
 
 void Host::foreground() {
   if (!_inBackground) return;
   _inBackground = false;
+  if (_recorder) _recorder->foreground();
   _app->applicationWillEnterForeground();
 }
 
 void Host::screenshot(const std::string& fileName) {
+  if (_recorder) _recorder->screenshot(fileName);
   const std::string path = (std::filesystem::path(_screenshotDir) / fileName).string();
   if (!_display->saveScreenshot(path)) throw std::runtime_error("screenshot: cannot write " + path);
 }
 
 void Host::stats() {
+  if (_recorder) _recorder->stats();
   _log->write(_log->event("stats")
                   .integer("nodes", static_cast<long long>(ge::Node::getLiveCount()))
                   .integer("rss", residentBytes()));
 }
 
-void Host::dumpTree() { gunsim::dumpTree(ge::Director::getInstance()->getRunningScene(), *_log, _assetsDir); }
+void Host::dumpTree() {
+  if (_recorder) _recorder->dumpTree();
+  gunsim::dumpTree(ge::Director::getInstance()->getRunningScene(), *_log, _assetsDir);
+}
 
 std::optional<Point> Host::memberCentre(const std::string& name, int nth) {
   ge::Node* node = findShownMember(ge::Director::getInstance()->getRunningScene(), name, nth);

@@ -3,6 +3,7 @@
 // launcher, the application object), then runs its frames in a window or
 // headless, feeding it window input or a script, and writes the event log.
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ class Display;
 class EngineObservers;
 class EventLog;
 class JavaRuntime;
+class ScriptRecorder;
 
 class Host : private ScriptTarget, private WindowEvents {
  public:
@@ -37,6 +39,11 @@ class Host : private ScriptTarget, private WindowEvents {
 
  private:
   void prepareFiles();
+  void startRecording();
+  // Frames of exactly 1/60 s whose processor time and texture deliveries
+  // follow the frame count: headless runs, and recordings, whose replay is
+  // headless.
+  bool framePaced() const { return _options.headless || _recorder != nullptr; }
   void startEngine();
   void startJava();
   void openDisplay();
@@ -69,6 +76,8 @@ class Host : private ScriptTarget, private WindowEvents {
   std::string _screenshotDir;
   std::optional<ScriptPlayer> _script;
   std::unique_ptr<EventLog> _log;
+  std::ofstream _recording;
+  std::unique_ptr<ScriptRecorder> _recorder;
   std::unique_ptr<EngineObservers> _observers;
   std::unique_ptr<JavaRuntime> _java;
   std::unique_ptr<Display> _display;

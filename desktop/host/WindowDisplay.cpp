@@ -24,7 +24,7 @@ bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKS
 
 class WindowDisplay : public Display {
  public:
-  WindowDisplay(ge::GLView& view, const std::string& title) {
+  WindowDisplay(ge::GLView& view, const std::string& title, bool lockstep) : _lockstep(lockstep) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       throw HostError(std::string("cannot start SDL video: ") + SDL_GetError());
     }
@@ -43,7 +43,8 @@ class WindowDisplay : public Display {
     for (SDL_Event e; SDL_PollEvent(&e) != 0;) handle(e, sink);
   }
 
-  void waitForNextFrame(unsigned long) override {
+  void waitForNextFrame(unsigned long frame) override {
+    if (_lockstep) deliverTexturesInLockstep(frame);
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     _next += static_cast<Uint64>(kFrameSeconds * frequency);
     const Uint64 now = SDL_GetPerformanceCounter();
@@ -134,12 +135,13 @@ class WindowDisplay : public Display {
   std::shared_ptr<ge::WindowRenderer> _window;
   std::map<SDL_FingerID, int> _fingers;
   Uint64 _next = 0;
+  bool _lockstep = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Display> makeWindowDisplay(ge::GLView& view, const std::string& title) {
-  return std::make_unique<WindowDisplay>(view, title);
+std::unique_ptr<Display> makeWindowDisplay(ge::GLView& view, const std::string& title, bool lockstep) {
+  return std::make_unique<WindowDisplay>(view, title, lockstep);
 }
 
 }  // namespace gunsim
