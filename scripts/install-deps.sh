@@ -12,6 +12,7 @@ PACKAGES=(
   default-jdk
   python3 python3-pil sox libsox-fmt-all vorbis-tools lame
   fonts-dejavu-core fonts-freefont-ttf
+  xvfb xdotool
 )
 
 missing=()
@@ -30,5 +31,7 @@ echo "install-deps: installing ${missing[*]}"
 SUDO=""
 if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Other builds on the same machine may hold the package lock for a while.
+LOCK_WAIT=(-o DPkg::Lock::Timeout=900)
+$SUDO apt-get "${LOCK_WAIT[@]}" update -qq
+$SUDO apt-get "${LOCK_WAIT[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "GunsimRun.h"
@@ -338,6 +339,39 @@ TEST_F(Gunsim, BackgroundFreezesAutomaticFireAndForegroundResumesIt) {
   EXPECT_GE(before, 2);
   EXPECT_EQ(during, 0);
   EXPECT_GE(after, 2);
+}
+
+}  // namespace
+}  // namespace gunsimtest
+
+namespace gunsimtest {
+namespace {
+
+// The fastest automatic guns repeat every 1/15 s or a little more, which is
+// the shot gate's own interval: held down, each must fire its whole magazine
+// (15 rounds) at its rate, every repeat passing the gate.
+TEST_F(Gunsim, FastAutomaticGunsFireAtTheirRate) {
+  struct Case {
+    const char* gun;
+    int shotsPerMinute;
+  };
+  const Case cases[] = {{"01:05", 900}, {"06:03", 900}, {"07:02", 850}, {"07:03", 900}, {"07:05", 900}};
+  constexpr int kMagazine = 15;
+  for (const Case& c : cases) {
+    const RunResult r = play("wait 30\ntouch-down 700 300\nwait 120\ntouch-up 700 300\nwait 2\n", {"--gun", c.gun});
+    ASSERT_EQ(r.status, 0) << c.gun << ": " << r.errors;
+    const std::vector<Json::Value> shots = eventsOf(log, "vibrate");
+    ASSERT_EQ(shots.size(), static_cast<size_t>(kMagazine)) << c.gun;
+    // Fourteen repeats of 60 / rate seconds, in whole frames, one frame's slack.
+    const double repeatFrames = 60.0 * 60.0 / c.shotsPerMinute;
+    const auto longest = static_cast<uint64_t>(std::ceil((kMagazine - 1) * repeatFrames)) + 1;
+    const uint64_t span = shots.back()["frame"].asUInt64() - shots.front()["frame"].asUInt64();
+    EXPECT_LE(span, longest) << c.gun << ": 15 shots over " << span << " frames";
+    for (size_t i = 1; i < shots.size(); ++i) {
+      const uint64_t gap = shots[i]["frame"].asUInt64() - shots[i - 1]["frame"].asUInt64();
+      EXPECT_LE(gap, static_cast<uint64_t>(std::ceil(repeatFrames))) << c.gun << ": shot " << i + 1;
+    }
+  }
 }
 
 }  // namespace
