@@ -31,6 +31,7 @@
 #include "core/Renderer.h"
 #include "core/Scene.h"
 #include "platform/BigFile.h"
+#include "resources/AudioEngine.h"
 #include "resources/FileUtils.h"
 
 namespace gunsim {
@@ -137,6 +138,9 @@ void Host::startEngine() {
     // Processor time, which the gun's shot gate reads, follows the frames
     // too; otherwise how fast the machine runs would decide which shots fire.
     ge::setProcessorClock([this] { return static_cast<long>(_frames) * kTicksPerFrame; });
+    // And so does whether an effect still sounds, which decides whether a
+    // stop is reported.
+    ge::AudioEngine::setPlaybackClock([this] { return static_cast<double>(_frames) / kFramesPerSecond; });
   }
   ge::FileUtils* files = ge::FileUtils::getInstance();
   files->setSearchPaths({_assetsDir});
@@ -232,6 +236,7 @@ void Host::shutdown() {
   _app = nullptr;
   ge::setLogSink({});
   ge::setProcessorClock({});
+  ge::AudioEngine::setPlaybackClock({});
   QXRandom::setPlatformRandomSource({});
 }
 

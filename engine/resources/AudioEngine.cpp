@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/Log.h"
 #include "resources/FileUtils.h"
@@ -18,6 +19,21 @@ constexpr int kMaxChannels = 256;
 std::unique_ptr<AudioEngine>& instanceSlot() {
   static std::unique_ptr<AudioEngine> instance;
   return instance;
+}
+
+AudioEngine::PlaybackClock& playbackClock() {
+  static AudioEngine::PlaybackClock clock;
+  return clock;
+}
+
+// The chunk's length at the device's rate and format.
+double chunkSeconds(const Mix_Chunk& chunk) {
+  int frequency = 0;
+  int channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&frequency, &format, &channels) == 0 || frequency <= 0 || channels <= 0) return 0;
+  const int bytesPerSecond = frequency * channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+  return bytesPerSecond > 0 ? static_cast<double>(chunk.alen) / bytesPerSecond : 0;
 }
 
 }  // namespace
@@ -40,21 +56,26 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
   ensureOpen();
   AudioEvent event{AudioEvent::Action::Play, file, 0, loop, pitch, pan, gain};
   int channel = -1;
+  double length = 0;
   if (_open) {
     Mix_Chunk* chunk = chunkFor(file);
     if (chunk == nullptr) return 0;
     channel = startChannel(chunk, loop, pan, gain);
     if (channel < 0) return 0;
+    length = chunkSeconds(*chunk);
   } else if (!canPlay(file)) {
     return 0;
   }
   event.id = _nextId++;
+  const PlaybackClock& clock = playbackClock();
   if (channel >= 0) {
-    // The channel was free, so whatever played on it before has ended.
-    if (unsigned previous = _channelOwner[channel]) _playing.erase(previous);
+    // The channel was free, so whatever played on it before has ended, in
+    // real time; on the playback clock it may still be sounding.
+    if (unsigned previous = _channelOwner[channel]; previous != 0 && !clock) _playing.erase(previous);
     _channelOwner[channel] = event.id;
   }
-  if (channel >= 0 || loop) _playing[event.id] = Playing{channel, event};
+  if (clock) forgetEndedOnTheClock();
+  if (channel >= 0 || loop) _playing[event.id] = Playing{channel, event, clock ? clock() + length : 0};
   if (_observer) _observer(event);
   return event.id;
 }
@@ -129,6 +150,18 @@ AudioEngine::SourceReader& sourceReader() {
 
 void AudioEngine::setSourceReader(SourceReader reader) { sourceReader() = std::move(reader); }
 
+void AudioEngine::setPlaybackClock(PlaybackClock clock) { playbackClock() = std::move(clock); }
+
+// Ended effects are otherwise forgotten when their channel is reused, which
+// follows real time; on the playback clock they go as they end.
+void AudioEngine::forgetEndedOnTheClock() {
+  const double now = playbackClock()();
+  for (auto it = _playing.begin(); it != _playing.end();) {
+    const Playing& p = it->second;
+    it = p.channel >= 0 && !p.event.loop && now >= p.endsAt ? _playing.erase(it) : std::next(it);
+  }
+}
+
 Data AudioEngine::readSource(const std::string& file) {
   Data bytes;
   if (const SourceReader& reader = sourceReader(); reader && reader(file, bytes)) return bytes;
@@ -194,11 +227,13 @@ int AudioEngine::freeChannel() {
 
 bool AudioEngine::stillPlaying(unsigned id, const Playing& p) const {
   if (p.channel < 0) return true;
+  if (const PlaybackClock& clock = playbackClock(); clock && !p.event.loop) return _open && clock() < p.endsAt;
   return _open && _channelOwner[p.channel] == id && Mix_Playing(p.channel) != 0;
 }
 
 void AudioEngine::halt(unsigned id, Playing& p) {
-  if (p.channel >= 0) {
+  // On the playback clock the channel may already sound another effect.
+  if (p.channel >= 0 && _channelOwner[p.channel] == id) {
     Mix_HaltChannel(p.channel);
     _channelOwner[p.channel] = 0;
   }

@@ -65,6 +65,14 @@ class AudioEngine {
   using SourceReader = std::function<bool(const std::string& file, Data& out)>;
   static void setSourceReader(SourceReader reader);
 
+  // Seconds of game time, for runs that must come out the same whatever the
+  // wall clock did (headless runs, recordings and their replays). While one
+  // is set, an effect that is not looped counts as playing until its length
+  // has passed on it, however its channel fares in real time: whether a stop
+  // is reported then follows the game. An empty clock restores the channels'.
+  using PlaybackClock = std::function<double()>;
+  static void setPlaybackClock(PlaybackClock clock);
+
  private:
   struct ChunkFree {
     void operator()(Mix_Chunk* chunk) const;
@@ -73,6 +81,7 @@ class AudioEngine {
   struct Playing {
     int channel = -1;  // -1: a silent loop, playing until stopped
     AudioEvent event;
+    double endsAt = 0;  // on the playback clock, when one is set
   };
 
   bool ensureOpen();
@@ -84,6 +93,7 @@ class AudioEngine {
   int freeChannel();
   bool stillPlaying(unsigned id, const Playing& p) const;
   void halt(unsigned id, Playing& p);
+  void forgetEndedOnTheClock();
 
   bool _initialised = false;
   bool _open = false;

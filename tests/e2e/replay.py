@@ -106,8 +106,9 @@ class VirtualDisplay:
 
 class Window(unittest.TestCase):
     """Menu, a category, its first gun fired (a held click that moves, then
-    single clicks), back out with Escape until the menu's back key ends the
-    run; then the recording is replayed headless."""
+    single clicks), bottle mode for a few seconds, back out with Escape until
+    the menu's back key ends the run; then the recording is replayed
+    headless."""
 
     @classmethod
     def setUpClass(cls):
@@ -191,6 +192,18 @@ class Window(unittest.TestCase):
             time.sleep(0.3)
             x("mousemove", "--window", w, *map(str, spot))
             x("click", "1")
+        # Bottle mode for a few seconds of real time: bottles thrown on the
+        # game's random numbers, shots at them, sounds that end on their own.
+        time.sleep(0.3)
+        click(1210, 450, lambda: any(e.get("event") == "changeMode" for e in e2elib.read_log(log)))
+        for _ in range(6):
+            time.sleep(0.6)
+            x("click", "1")
+        time.sleep(0.3)
+        x("mousemove", "--window", w, "700", "300")
+        for _ in range(3):
+            time.sleep(0.5)
+            x("click", "1")
         time.sleep(0.3)
         back_to_browser = wait_for_scene("pop", "SelectGun")
         x("key", "--window", w, "Escape")
@@ -207,6 +220,8 @@ class Window(unittest.TestCase):
         self.assertIsNone(self.live.sanitizer_report(), self.live.stderr[-3000:])
         tops = [(e["action"], e["top"]) for e in self.live.of_type("scene")]
         self.assertIn(("push", "Gun"), tops)
+        modes = [e["value"] for e in self.live.of_type("analytics") if e["event"] == "changeMode"]
+        self.assertEqual(modes[:1], ["bottle"])
         self.assertGreaterEqual(len(self.live.of_type("vibrate")), 3)
         self.assertEqual(self.live.events[-1]["type"], "exit")
         with open(self.recording, encoding="utf-8") as f:

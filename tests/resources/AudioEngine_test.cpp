@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -103,6 +104,45 @@ TEST_F(AudioEngineTest, AnEndedIdDoesNotStopTheEffectThatReusedItsChannel) {
   EXPECT_TRUE(audio().isEffectPlaying(second));
   audio().stopEffect(second);
   EXPECT_FALSE(audio().isEffectPlaying(second));
+}
+
+// Game time, not the wall clock, decides whether an effect still plays, so
+// that a fast headless run and a real-time window report the same stops.
+class AudioEngineOnAPlaybackClock : public AudioEngineTest {
+ protected:
+  void SetUp() override {
+    AudioEngineTest::SetUp();
+    AudioEngine::setPlaybackClock([this] { return now; });
+  }
+  void TearDown() override {
+    AudioEngine::setPlaybackClock({});
+    AudioEngineTest::TearDown();
+  }
+  size_t stops() const {
+    return static_cast<size_t>(std::count_if(events.begin(), events.end(),
+                                             [](const AudioEvent& e) { return e.action == Action::Stop; }));
+  }
+
+  double now = 0;
+};
+
+TEST_F(AudioEngineOnAPlaybackClock, AnEffectPlaysForItsLengthOfGameTimeWhateverRealTimeDid) {
+  constexpr double kToneSeconds = 0.2;  // the fixture's tone, give or take a few milliseconds
+  const unsigned held = audio().playEffect("tone.ogg");
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // ended on the device
+  now = kToneSeconds - 0.05;
+  EXPECT_TRUE(audio().isEffectPlaying(held));
+  // Its channel is free in real time and taken again; the first still counts.
+  const unsigned next = audio().playEffect("tone.ogg");
+  audio().stopEffect(held);
+  EXPECT_EQ(stops(), 1u);
+  EXPECT_FALSE(audio().isEffectPlaying(held));
+  EXPECT_TRUE(audio().isEffectPlaying(next));
+
+  now += kToneSeconds + 0.05;  // next's length has passed on the clock, not on the device
+  EXPECT_FALSE(audio().isEffectPlaying(next));
+  audio().stopEffect(next);
+  EXPECT_EQ(stops(), 1u);
 }
 
 TEST_F(AudioEngineTest, ALoopPlaysUntilStoppedAndTheStopIsReported) {
