@@ -376,3 +376,33 @@ TEST_F(Gunsim, FastAutomaticGunsFireAtTheirRate) {
 
 }  // namespace
 }  // namespace gunsimtest
+
+namespace gunsimtest {
+namespace {
+
+// A recording that cannot be written is found before the game starts, and
+// a headless recording of a script replays to the same log.
+TEST_F(Gunsim, RecordsAHeadlessRunThatReplaysToTheSameLog) {
+  const RunResult bad = runGunsim({"--headless", "--script", dir.write("one.script", "wait 1\n"), "--data-dir",
+                                   (dir / "data").string(), "--record", (dir / "no" / "such" / "r.script").string()});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.errors.rfind("gunsim: cannot write the recording", 0), 0u) << bad.errors;
+
+  const std::string recording = (dir / "r.script").string();
+  const RunResult live = play("wait 3\ntap-member btn_type_07\nwait 40\ntap 356 332\nwait 40\n"
+                              "touch-down 700 300\nwait 20\ntouch-down 500 250 1\nwait 5\ntouch-up 500 250 1\n"
+                              "wait 5\ntouch-up 700 300\nbackground\nwait 10\nforeground\ndump-tree\nwait 5\n",
+                              {"--record", recording});
+  ASSERT_EQ(live.status, 0) << live.errors;
+  const std::string liveLog = readFile(dir / "events.jsonl");
+  ASSERT_FALSE(eventsOf(log, "vibrate").empty());
+
+  std::filesystem::remove_all(dir / "data");
+  const RunResult again = runGunsim({"--headless", "--script", recording, "--data-dir", (dir / "data").string(),
+                                     "--event-log", (dir / "replay.jsonl").string()});
+  ASSERT_EQ(again.status, 0) << again.errors;
+  EXPECT_EQ(readFile(dir / "replay.jsonl"), liveLog);
+}
+
+}  // namespace
+}  // namespace gunsimtest
