@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/Log.h"
 #include "resources/FileUtils.h"
@@ -19,6 +20,10 @@ constexpr const char* kStoreName = "UserDefault.sqlite";
 std::unique_ptr<UserDefault>& instanceSlot() {
   static std::unique_ptr<UserDefault> instance;
   return instance;
+}
+
+Value stored(detail::SettingsStore::Kind kind, int64_t value) {
+  return kind == detail::SettingsStore::Kind::Bool ? Value(value != 0) : Value(static_cast<int>(value));
 }
 
 bool exists(const std::string& path) {
@@ -38,7 +43,10 @@ void UserDefault::resetForTests() { instanceSlot().reset(); }
 
 UserDefault::UserDefault(Token) { open(); }
 
-UserDefault::~UserDefault() { _store.close(); }
+UserDefault::~UserDefault() {
+  storeUnstored(true);
+  _store.close();
+}
 
 bool UserDefault::getBoolForKey(const char* key, bool def) {
   const Value* v = find(key);
@@ -54,41 +62,56 @@ void UserDefault::setBoolForKey(const char* key, bool v) { set(key, Value(v)); }
 
 void UserDefault::setIntegerForKey(const char* key, int v) { set(key, Value(v)); }
 
-void UserDefault::flush() { _store.checkpoint(); }
+void UserDefault::flush() {
+  storeUnstored(true);
+  _store.checkpoint();
+}
 
 void UserDefault::setWriteObserver(WriteObserver observer) { _observer = std::move(observer); }
 
 void UserDefault::open() {
   _path = FileUtils::getInstance()->getWritablePath() + kStoreName;
-  bool busy = false;
-  if (tryOpen(busy)) return;
-  // A store someone else holds is not ours to move; one we cannot read is
-  // kept under another name so nothing is lost, and we start afresh.
-  if (busy || !exists(_path)) {
-    log("SETTINGS: going on without a store file; settings last until the process ends");
-    return;
+  detail::SettingsStore::OpenResult result = tryOpen();
+  if (result.ok) return;
+  // Only a store SQLite calls damaged is set aside, kept under another name.
+  if (result.damaged && exists(_path)) {
+    log("SETTINGS: cannot open \"%s\": %s", _path.c_str(), result.error.c_str());
+    moveAside();
+    result = tryOpen();
+    if (result.ok) return;
   }
-  moveAside();
-  if (!tryOpen(busy)) log("SETTINGS: going on without a store file; settings last until the process ends");
+  const std::string unread = result.damaged ? std::string() : readWhatItHolds();
+  const std::string held = unread.empty() ? std::to_string(_values.size()) + " values it holds"
+                                          : "nothing from it (" + unread + ")";
+  log("SETTINGS: cannot open \"%s\" for writing: %s; going on with the %s, keeping new values in memory until a "
+      "write succeeds",
+      _path.c_str(), result.error.c_str(), held.c_str());
+  _unstoredReported = true;
 }
 
-bool UserDefault::tryOpen(bool& busy) {
+detail::SettingsStore::OpenResult UserDefault::tryOpen() {
   _values.clear();
-  detail::SettingsStore::OpenResult result = _store.open(_path);
-  busy = result.busy;
+  detail::SettingsStore::OpenResult result = _store.open(_path, [this](const std::string& key,
+                                                                       detail::SettingsStore::Kind kind,
+                                                                       int64_t value) {
+    _values[key] = stored(kind, value);
+  });
+  if (!result.ok) _values.clear();
+  return result;
+}
+
+// A store that is good but cannot be written still holds the player's
+// progress. Returns why it could not be read, empty when it was.
+std::string UserDefault::readWhatItHolds() {
+  struct stat st {};
+  if (::stat(_path.c_str(), &st) != 0 || st.st_size == 0) return {};  // a new store holds nothing yet
   std::string error;
-  bool ok = result.ok && _store.forEachRow(
-                             [this](const std::string& key, detail::SettingsStore::Kind kind, int64_t value) {
-                               _values[key] = kind == detail::SettingsStore::Kind::Bool
-                                                  ? Value(value != 0)
-                                                  : Value(static_cast<int>(value));
-                             },
-                             error);
-  if (ok) return true;
-  log("SETTINGS: cannot open \"%s\": %s", _path.c_str(), result.ok ? error.c_str() : result.error.c_str());
-  _store.close();
-  _values.clear();
-  return false;
+  const bool read = detail::SettingsStore::readMainFile(
+      _path, [this](const std::string& key, detail::SettingsStore::Kind kind, int64_t value) {
+        _values[key] = stored(kind, value);
+      },
+      error);
+  return read ? std::string() : error;
 }
 
 void UserDefault::moveAside() {
@@ -121,15 +144,56 @@ void UserDefault::set(const char* key, Value value) {
   if (key == nullptr) return;
   const Value* current = find(key);
   if (current == nullptr || !(*current == value)) {
-    std::string error;
-    auto kind = value.getType() == Value::Type::BOOLEAN ? detail::SettingsStore::Kind::Bool
-                                                        : detail::SettingsStore::Kind::Integer;
-    if (_store.isOpen() && !_store.upsert(key, kind, value.asInt(), error)) {
-      log("SETTINGS: cannot store \"%s\": %s", key, error.c_str());
-    }
     _values.insert_or_assign(std::string(key), value);
+    _unstored.insert_or_assign(std::string(key), std::move(value));
+    storeUnstored(false);
   }
-  if (_observer) _observer(key, value);
+  if (_observer) _observer(key, *find(key));
+}
+
+// Everything waiting goes in one transaction with the newest value, so a set
+// is still one committed write. Without a connection the store is opened
+// again, but not on every set: a full disk stays full for a while.
+void UserDefault::storeUnstored(bool force) {
+  if (_unstored.empty()) return;
+  if (!_store.isOpen()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now < _nextReopen) return;
+    _nextReopen = now + _reopenInterval;
+    // Values set in this run are newer than the stored ones; only keys never
+    // seen are taken from the file.
+    detail::SettingsStore::OpenResult result =
+        _store.open(_path, [this](const std::string& key, detail::SettingsStore::Kind kind, int64_t value) {
+          if (_values.count(key) != 0) return;
+          _values[key] = stored(kind, value);
+        });
+    if (!result.ok) {
+      reportUnstored(result.error);
+      return;
+    }
+  }
+  std::vector<detail::SettingsStore::Row> rows;
+  rows.reserve(_unstored.size());
+  for (const auto& [key, value] : _unstored) {
+    const bool isBool = value.getType() == Value::Type::BOOLEAN;
+    rows.push_back({key, isBool ? detail::SettingsStore::Kind::Bool : detail::SettingsStore::Kind::Integer,
+                    value.asInt()});
+  }
+  std::string error;
+  if (!_store.upsert(rows, error)) {
+    reportUnstored(error);
+    return;
+  }
+  if (_unstoredReported) log("SETTINGS: stored the %zu values kept in memory in \"%s\"", rows.size(), _path.c_str());
+  _unstored.clear();
+  _unstoredReported = false;
+}
+
+void UserDefault::reportUnstored(const std::string& why) {
+  if (_unstoredReported) return;
+  _unstoredReported = true;
+  log("SETTINGS: cannot store values in \"%s\": %s; keeping them in memory until a write succeeds", _path.c_str(),
+      why.c_str());
 }
 
 }  // namespace ge

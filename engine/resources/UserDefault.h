@@ -5,9 +5,15 @@
 // its own committed transaction, so a process killed at any moment loses no
 // completed set. This process is the store's only writer, so values are
 // mirrored in memory from the open on and a get never touches the database.
-// A store that cannot be opened or is damaged is moved aside (kept, logged)
-// and the game goes on from the defaults. Main thread only.
+//
+// Only a store that SQLite finds damaged is moved aside (kept, logged) for a
+// fresh one. One that cannot be written for any other reason - a full disk,
+// an I/O error, a lock, a read-only file - keeps its data: what it holds is
+// read, new values wait in memory (logged once), and they are stored by the
+// first later write that succeeds, at the latest when the store is flushed or
+// closed. Main thread only.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,8 +45,15 @@ class UserDefault {
   int getIntegerForKey(const char* key, int def = 0);
   void setBoolForKey(const char* key, bool v);
   void setIntegerForKey(const char* key, int v);
-  // Sets are already durable; this only folds the journal into the store file.
+  // Stores the values that are waiting for room, if they can be stored now,
+  // and folds the journal into the store file. Sets that could be written
+  // are already durable.
   void flush();
+  // How many set values wait in memory for a write that succeeds.
+  size_t unstoredCount() const { return _unstored.size(); }
+  // Without a usable connection, sets try to open the store again at most
+  // this often; flush and close always try.
+  void setReopenInterval(std::chrono::milliseconds interval) { _reopenInterval = interval; }
 
   // Called after each set, with the value as set.
   void setWriteObserver(WriteObserver observer);
@@ -56,14 +69,22 @@ class UserDefault {
   using Mirror = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
   void open();
-  bool tryOpen(bool& busy);
+  detail::SettingsStore::OpenResult tryOpen();
+  std::string readWhatItHolds();
   void moveAside();
   const Value* find(const char* key) const;
   void set(const char* key, Value value);
+  void storeUnstored(bool force);
+  void reportUnstored(const std::string& why);
 
   std::string _path;
   detail::SettingsStore _store;
   Mirror _values;
+  // Set values not yet in the store, by key: the latest of each.
+  Mirror _unstored;
+  bool _unstoredReported = false;
+  std::chrono::milliseconds _reopenInterval{1000};
+  std::chrono::steady_clock::time_point _nextReopen{};
   WriteObserver _observer;
 };
 

@@ -15,9 +15,61 @@ constexpr const char* kUpsert =
     "INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3)"
     " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 
+constexpr const char* kSelectAll = "SELECT key, kind, value FROM settings";
+
 bool isBusy(int code) {
   int primary = code & 0xff;
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Only these say the file itself is bad. A full disk, an I/O error, a lock or
+// a read-only file leave a good store that must be kept as it is.
+bool isDamage(int code) {
+  int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+struct Finalizer {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
+
+bool visitRows(sqlite3* db, const SettingsStore::RowVisitor& visit, std::string& error) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, kSelectAll, -1, &raw, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(db);
+    return false;
+  }
+  Statement select(raw);
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+    int kind = sqlite3_column_int(select.get(), 1);
+    visit(key ? key : "", kind == 0 ? SettingsStore::Kind::Bool : SettingsStore::Kind::Integer,
+          sqlite3_column_int64(select.get(), 2));
+  }
+  if (rc != SQLITE_DONE) {
+    error = sqlite3_errmsg(db);
+    return false;
+  }
+  return true;
+}
+
+// A URI path: "%", "?" and "#" would otherwise be read as URI syntax.
+std::string fileUri(const std::string& path) {
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '%') {
+      uri += "%25";
+    } else if (c == '?') {
+      uri += "%3f";
+    } else if (c == '#') {
+      uri += "%23";
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
 }
 
 }  // namespace
@@ -28,7 +80,20 @@ void SettingsStore::StatementFinalizer::operator()(sqlite3_stmt* statement) cons
   sqlite3_finalize(statement);
 }
 
-SettingsStore::OpenResult SettingsStore::open(const std::string& path) {
+SettingsStore::OpenResult SettingsStore::open(const std::string& path, const RowVisitor& visit) {
+  OpenResult shared = openOnce(path, false, visit);
+  if (shared.ok || shared.damaged) return shared;
+  // On a full disk the journal's shared-memory index cannot be made, so the
+  // store cannot even be read. Held exclusively, SQLite keeps that index on
+  // the heap: the store reads whole, and it can be written again once there
+  // is room. This process is the store's only user, so nothing is shut out.
+  OpenResult exclusive = openOnce(path, true, visit);
+  if (exclusive.ok || exclusive.damaged) return exclusive;
+  shared.busy = shared.busy || exclusive.busy;
+  return shared;
+}
+
+SettingsStore::OpenResult SettingsStore::openOnce(const std::string& path, bool exclusive, const RowVisitor& visit) {
   close();
   OpenResult result;
   sqlite3* raw = nullptr;
@@ -37,6 +102,7 @@ SettingsStore::OpenResult SettingsStore::open(const std::string& path) {
   _db.reset(raw);
   if (rc != SQLITE_OK) {
     result.error = raw ? lastError() : sqlite3_errstr(rc);
+    result.damaged = isDamage(rc);
     close();
     return result;
   }
@@ -44,16 +110,21 @@ SettingsStore::OpenResult SettingsStore::open(const std::string& path) {
   sqlite3_busy_timeout(_db.get(), 250);
   // WAL + NORMAL: a commit is one append to the journal, in the page cache
   // before it returns, so a killed process loses no completed set.
-  bool ok = exec("PRAGMA journal_mode=WAL", result.error) && exec("PRAGMA synchronous=NORMAL", result.error) &&
-            quickCheck(result.error) && exec(kSchema, result.error);
+  bool damagedPages = false;
+  bool ok = (!exclusive || exec("PRAGMA locking_mode=EXCLUSIVE", result.error)) &&
+            exec("PRAGMA journal_mode=WAL", result.error) && exec("PRAGMA synchronous=NORMAL", result.error) &&
+            quickCheck(result.error, damagedPages) && exec(kSchema, result.error);
   sqlite3_stmt* statement = nullptr;
   if (ok && sqlite3_prepare_v3(_db.get(), kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
     result.error = lastError();
     ok = false;
   }
   _upsert.reset(statement);
+  if (ok && !readRows(visit, result.error)) ok = false;
   if (!ok) {
-    result.busy = isBusy(sqlite3_extended_errcode(_db.get()));
+    const int code = sqlite3_extended_errcode(_db.get());
+    result.busy = isBusy(code);
+    result.damaged = damagedPages || isDamage(code);
     close();
     return result;
   }
@@ -61,35 +132,51 @@ SettingsStore::OpenResult SettingsStore::open(const std::string& path) {
   return result;
 }
 
-bool SettingsStore::forEachRow(const RowVisitor& visit, std::string& error) {
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(_db.get(), "SELECT key, kind, value FROM settings", -1, &raw, nullptr) != SQLITE_OK) {
-    error = lastError();
-    return false;
-  }
-  std::unique_ptr<sqlite3_stmt, StatementFinalizer> select(raw);
-  int rc = SQLITE_ROW;
-  while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
-    int kind = sqlite3_column_int(select.get(), 1);
-    visit(key ? key : "", kind == 0 ? Kind::Bool : Kind::Integer, sqlite3_column_int64(select.get(), 2));
-  }
-  if (rc != SQLITE_DONE) {
-    error = lastError();
-    return false;
-  }
-  return true;
+bool SettingsStore::readRows(const RowVisitor& visit, std::string& error) {
+  if (visitRows(_db.get(), visit, error)) return true;
+  error = std::string(kSelectAll) + ": " + error;
+  return false;
 }
 
-bool SettingsStore::upsert(const char* key, Kind kind, int64_t value, std::string& error) {
+bool SettingsStore::readMainFile(const std::string& path, const RowVisitor& visit, std::string& error) {
+  sqlite3* raw = nullptr;
+  // immutable: no lock, no journal, no index file; nothing on disk changes.
+  const std::string uri = fileUri(path) + "?mode=ro&immutable=1";
+  int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  std::unique_ptr<sqlite3, DbCloser> db(raw);
+  if (rc != SQLITE_OK) {
+    error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    return false;
+  }
+  return visitRows(db.get(), visit, error);
+}
+
+bool SettingsStore::upsert(const std::vector<Row>& rows, std::string& error) {
   if (!_upsert) {
     error = "store not open";
     return false;
   }
+  if (rows.size() == 1) return upsertOne(rows.front(), error);
+  // Several values waiting: one transaction, so they land together or not at all.
+  if (!exec("BEGIN IMMEDIATE", error)) return false;
+  for (const Row& row : rows) {
+    if (!upsertOne(row, error)) {
+      std::string ignored;
+      exec("ROLLBACK", ignored);
+      return false;
+    }
+  }
+  if (exec("COMMIT", error)) return true;
+  std::string ignored;
+  exec("ROLLBACK", ignored);
+  return false;
+}
+
+bool SettingsStore::upsertOne(const Row& row, std::string& error) {
   sqlite3_stmt* s = _upsert.get();
-  sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
-  sqlite3_bind_int(s, 2, static_cast<int>(kind));
-  sqlite3_bind_int64(s, 3, value);
+  sqlite3_bind_text(s, 1, row.key.c_str(), static_cast<int>(row.key.size()), SQLITE_STATIC);
+  sqlite3_bind_int(s, 2, static_cast<int>(row.kind));
+  sqlite3_bind_int64(s, 3, row.value);
   int rc = sqlite3_step(s);
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
@@ -118,7 +205,7 @@ bool SettingsStore::exec(const char* sql, std::string& error) {
 }
 
 // Catches damaged pages at open, while the store can still be set aside whole.
-bool SettingsStore::quickCheck(std::string& error) {
+bool SettingsStore::quickCheck(std::string& error, bool& damaged) {
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(_db.get(), "PRAGMA quick_check", -1, &raw, nullptr) != SQLITE_OK) {
     error = "PRAGMA quick_check: " + lastError();
@@ -133,6 +220,7 @@ bool SettingsStore::quickCheck(std::string& error) {
   const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
   if (verdict && std::string(verdict) == "ok") return true;
   error = std::string("damaged: ") + (verdict ? verdict : "?");
+  damaged = true;
   return false;
 }
 

@@ -4,9 +4,13 @@ packer had is lost, and every failure says what went wrong.
 Run one case:  GUNSIM=... GUNSIM_ASSETS=... BIGFILE=... python3 resilience.py JoinUnderFileSizeLimit
 """
 
+import errno
 import hashlib
 import os
+import sqlite3
 import subprocess
+import tempfile
+import threading
 import unittest
 
 import e2elib
@@ -21,6 +25,219 @@ def sha256(path):
         return None
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()
+
+
+def read_store(data_dir):
+    """The store's values; a store that cannot be read shows as one telling entry."""
+    try:
+        return e2elib.read_store(data_dir)
+    except sqlite3.DatabaseError as bad:
+        return {"unreadable store": str(bad)}
+
+
+def settings_lines(run):
+    return [e["text"] for e in run.of_type("log") if e["text"].startswith("SETTINGS:")]
+
+
+def points_read(run):
+    """The pistols' unlock score a run found: opening a range writes back the score it read."""
+    return next((e["value"] for e in run.of_type("setting") if e["key"] == "unlockScore_01"), None)
+
+
+def last_write(run, key):
+    values = [e["value"] for e in run.of_type("setting") if e["key"] == key]
+    return values[-1] if values else None
+
+
+class SmallDisk:
+    """A 512 KiB tmpfs (mounting it needs root) that can be filled to the
+    last byte and freed again."""
+
+    def __init__(self):
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("the full-disk case mounts a small tmpfs, which needs root")
+        self.path = tempfile.mkdtemp(prefix="gunsim-e2e-disk-")
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", self.path],
+                                 stderr=subprocess.PIPE, text=True)
+        if mounted.returncode != 0:
+            os.rmdir(self.path)
+            raise unittest.SkipTest("cannot mount a tmpfs: " + mounted.stderr.strip())
+        self.filler = os.path.join(self.path, "filler")
+
+    def fill(self):
+        fd = os.open(self.filler, os.O_WRONLY | os.O_CREAT | os.O_APPEND)
+        try:
+            for size in (65536, 4096, 1):
+                try:
+                    while True:
+                        os.write(fd, b"f" * size)
+                except OSError as full:
+                    if full.errno != errno.ENOSPC:
+                        raise
+        finally:
+            os.close(fd)
+
+    def free(self):
+        if os.path.exists(self.filler):
+            os.unlink(self.filler)
+
+    def unmount(self):
+        subprocess.run(["umount", self.path], check=False)
+        os.rmdir(self.path)
+
+
+class HeldRun:
+    """A run of store_hold.script: it stands still at each `screenshot hold_N`
+    (a named pipe) until `release` has been called for that hold, so the
+    test can fill or free the disk at exactly that point."""
+
+    def __init__(self, work, name, data_dir):
+        self.shots = os.path.join(work, name + "-shots")
+        os.makedirs(self.shots)
+        for hold in ("hold_1", "hold_2"):
+            os.mkfifo(os.path.join(self.shots, hold + ".png"))
+        self.log_path = os.path.join(work, name + ".jsonl")
+        self.script = e2elib.script_path("store_hold.script")
+        args = e2elib.gunsim_command(self.script, data_dir, log_path=self.log_path, screenshot_dir=self.shots,
+                                     extra=["--draw-every", "0"])
+        self.proc = e2elib.start_gunsim(args)
+        self.args = args
+
+    def wait_at(self, hold):
+        """Returns the pipe once the run is writing its screenshot: standing still."""
+        opened = {}
+
+        def open_pipe():
+            opened["fd"] = os.open(os.path.join(self.shots, hold + ".png"), os.O_RDONLY)
+
+        opener = threading.Thread(target=open_pipe, daemon=True)
+        opener.start()
+        opener.join(timeout=300)
+        if "fd" not in opened:
+            self.proc.kill()
+            raise AssertionError(f"the run never reached {hold}: {self.proc.communicate()[1][-3000:]}")
+        return opened["fd"]
+
+    def release(self, fd):
+        while os.read(fd, 65536):
+            pass
+        os.close(fd)
+
+    def finish(self):
+        _, err = self.proc.communicate(timeout=300)
+        with open(self.script, encoding="utf-8") as f:
+            markers = e2elib.script_markers(f.read())
+        return e2elib.Run(self.args, self.proc.returncode, err, e2elib.read_log(self.log_path), self.log_path, markers)
+
+
+class StoreOnFullDisk(unittest.TestCase):
+    """The player's progress on a disk with no room left, in two stories on a
+    small tmpfs (skipped without root):
+
+    - full at start: a run on a disk with room stores points; the disk fills;
+      a run on the full disk reads them, plays, and cannot store; a second
+      run starts full and the disk is freed mid-run; a last run has every
+      point the stored runs earned;
+    - full mid-run: the disk fills during play and is freed later in the run.
+
+    Only a damaged store is ever moved aside, so no file is, here."""
+
+    @classmethod
+    def setUpClass(cls):
+        e2elib.require_environment()
+        cls.work = e2elib.work_dir("e2e_StoreOnFullDisk")
+        cls.disk = SmallDisk()
+        try:
+            cls.play_both_stories()
+        finally:
+            cls.disk.free()
+            cls.disk.unmount()
+
+    @classmethod
+    def play_both_stories(cls):
+        disk, work = cls.disk, cls.work
+        cls.data = os.path.join(disk.path, "full-at-start")
+        cls.with_room = e2elib.play(work, "with_room", "store_shots.script", data_dir=cls.data)
+        cls.store_with_room = read_store(cls.data)
+        disk.fill()
+        store_file = os.path.join(cls.data, e2elib.STORE_NAME)
+        cls.file_before_full = sha256(store_file)
+        cls.full = e2elib.play(work, "full", "store_shots.script", data_dir=cls.data)
+        cls.file_after_full = sha256(store_file)
+        cls.store_after_full = read_store(cls.data)
+
+        held = HeldRun(work, "freed_mid_run", cls.data)
+        pipe = held.wait_at("hold_1")
+        cls.store_while_full = read_store(cls.data)
+        disk.free()
+        held.release(pipe)
+        held.release(held.wait_at("hold_2"))
+        cls.freed_mid_run = held.finish()
+        cls.store_after_freeing = read_store(cls.data)
+        cls.next_run = e2elib.play(work, "next_run", "store_shots.script", data_dir=cls.data)
+        cls.listing = sorted(os.listdir(cls.data))
+
+        cls.data_mid = os.path.join(disk.path, "full-mid-run")
+        held = HeldRun(work, "fills_mid_run", cls.data_mid)
+        pipe = held.wait_at("hold_1")
+        cls.store_before_filling = read_store(cls.data_mid)
+        disk.fill()
+        held.release(pipe)
+        pipe = held.wait_at("hold_2")
+        cls.store_while_filled = read_store(cls.data_mid)
+        disk.free()
+        held.release(pipe)
+        cls.fills_mid_run = held.finish()
+        cls.store_after_mid = read_store(cls.data_mid)
+        cls.listing_mid = sorted(os.listdir(cls.data_mid))
+
+    def runs(self):
+        return {"with room": self.with_room, "full": self.full, "freed mid-run": self.freed_mid_run,
+                "next run": self.next_run, "fills mid-run": self.fills_mid_run}
+
+    def test_every_run_plays_to_its_end(self):
+        for name, run in self.runs().items():
+            with self.subTest(name):
+                self.assertEqual(run.status, 0, run.stderr[-3000:])
+                self.assertIsNone(run.sanitizer_report())
+                shots = 3 if run.args[run.args.index("--script") + 1].endswith("store_shots.script") else 7
+                self.assertEqual(last_write(run, "unlockScore_01"), points_read(run) + shots)
+
+    def test_a_run_on_the_full_disk_reads_the_progress_and_stores_nothing(self):
+        earned = self.store_with_room.get("unlockScore_01")
+        self.assertEqual(earned, 3)
+        self.assertEqual(points_read(self.full), earned, "it starts from the stored points")
+        lines = settings_lines(self.full)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("in memory until a write succeeds", lines[0])
+        self.assertEqual(self.file_after_full, self.file_before_full, "the good store is not touched")
+        self.assertEqual(self.store_after_full, self.store_with_room)
+
+    def test_a_run_freed_mid_run_stores_what_it_kept_and_the_next_run_has_every_point(self):
+        earned = self.store_with_room.get("unlockScore_01")
+        self.assertEqual(self.store_while_full, self.store_with_room, "nothing stored while the disk is full")
+        self.assertEqual(points_read(self.freed_mid_run), earned)
+        lines = settings_lines(self.freed_mid_run)
+        self.assertEqual(len(lines), 2, lines)
+        self.assertIn("in memory until a write succeeds", lines[0])
+        self.assertRegex(lines[1], r"^SETTINGS: stored the \d+ values kept in memory")
+        self.assertEqual(self.store_after_freeing.get("unlockScore_01"), earned + 7)
+        self.assertEqual(points_read(self.next_run), earned + 7, "every stored point is there")
+        self.assertEqual(settings_lines(self.next_run), [])
+
+    def test_a_disk_that_fills_mid_run_loses_nothing_of_the_run(self):
+        self.assertEqual(self.store_before_filling.get("unlockScore_01"), 3)
+        self.assertEqual(self.store_while_filled.get("unlockScore_01"), 3, "the shots after filling wait in memory")
+        lines = settings_lines(self.fills_mid_run)
+        self.assertEqual(len(lines), 2, lines)
+        self.assertRegex(lines[0], r"^SETTINGS: cannot store values in .*in memory until a write succeeds")
+        self.assertRegex(lines[1], r"^SETTINGS: stored the \d+ values kept in memory")
+        self.assertEqual(self.store_after_mid.get("unlockScore_01"), 7)
+        self.assertEqual(self.store_after_mid, e2elib.settings_written(self.fills_mid_run.events))
+
+    def test_no_good_store_is_moved_aside(self):
+        for listing in (self.listing, self.listing_mid):
+            self.assertEqual([name for name in listing if "corrupt" in name], [], listing)
 
 
 class JoinUnderFileSizeLimit(unittest.TestCase):

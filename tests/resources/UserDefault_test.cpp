@@ -252,11 +252,13 @@ TEST_F(UserDefaultTest, AStoreHeldByAnotherConnectionIsLeftAlone) {
   EXPECT_TRUE(tap.contains("SETTINGS: cannot open"));
   EXPECT_FALSE(fs::exists(storePath() + ".corrupt-1"));
   EXPECT_EQ(store().getIntegerForKey("memory"), 1);  // the game goes on in memory
+  EXPECT_EQ(store().getIntegerForKey("kept"), 5) << "what the held store holds is still read";
 
   sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  reopen();
+  reopen();  // closing stores what waited
   EXPECT_EQ(store().getIntegerForKey("kept"), 5);
+  EXPECT_EQ(store().getIntegerForKey("memory"), 1);
 }
 
 TEST_F(UserDefaultTest, WithoutAUsableFolderSettingsLastInMemory) {
