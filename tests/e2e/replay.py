@@ -71,28 +71,24 @@ class VirtualDisplay:
         for tool in ("Xvfb", "xdotool"):
             if shutil.which(tool) is None:
                 return f"{tool} is not installed (scripts/install-deps.sh installs it)"
+        # Xvfb writes its display's number to the descriptor once it is ready
+        # for clients, and nothing when it cannot start (the display taken).
         wanted = os.environ.get("E2E_X_DISPLAY")
-        args = ["Xvfb", "-screen", "0", SCREEN, "-nolisten", "tcp"]
-        if wanted:
-            self.proc = subprocess.Popen(args[:1] + [wanted] + args[1:], stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.PIPE, text=True)
-            self.name = wanted
-        else:
-            read_end, write_end = os.pipe()
-            self.proc = subprocess.Popen(args + ["-displayfd", str(write_end)], pass_fds=(write_end,),
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-            os.close(write_end)
-            with os.fdopen(read_end) as f:
-                number = f.readline().strip()
-            self.name = ":" + number if number else None
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            if self.proc.poll() is not None:
-                return "Xvfb did not start: " + self.proc.stderr.read().strip()[-300:]
-            if self.name and self.xdotool("getmouselocation").returncode == 0:
-                return None
-            time.sleep(0.1)
-        return "Xvfb did not answer within 10 s"
+        read_end, write_end = os.pipe()
+        args = ["Xvfb"] + ([wanted] if wanted else []) + ["-screen", "0", SCREEN, "-nolisten", "tcp",
+                                                          "-displayfd", str(write_end)]
+        self.proc = subprocess.Popen(args, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE, text=True)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            self.proc.wait(timeout=10)
+            return "Xvfb did not start: " + self.proc.stderr.read().strip()[-300:]
+        self.name = ":" + number
+        if self.xdotool("getmouselocation").returncode != 0:
+            return "xdotool cannot reach the display " + self.name
+        return None
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.name or ""),
