@@ -119,12 +119,16 @@ def button(w, h, text, color, text_size=None, icon=None, disabled=False, pressed
     a.rect(3, 5, w - 3, h - 2, darker(color, 0.45), r=h * 0.3, ink=None)
     a.rect(3, 2, w - 3, h - 7, color, r=h * 0.3, light=0.35, dark=0.2)
     a.line([(h * 0.35, 8), (w - h * 0.35, 8)], with_alpha(lighter(color, 0.5), 160), 2)
-    tx = w / 2
+    # The text is centred in what the icon leaves free, so a long word shrinks
+    # rather than running into the icon.
+    left, right = h * 0.25, w - h * 0.25
     if icon:
-        icon(a, h * 0.5, (h - 5) / 2, h * 0.28, P.TEXT if not disabled else "#9aa0a8")
-        tx = w / 2 + h * 0.22
+        r = h * 0.28
+        icon(a, h * 0.5, (h - 5) / 2, r, P.TEXT if not disabled else "#9aa0a8")
+        left = h * 0.5 + r + 8
+    tx = (left + right) / 2
     size = text_size or int(h * 0.36)
-    while text and a.text_width(text, size, FONT_CONDENSED) > w - (h * 0.9 if icon else h * 0.5) and size > 10:
+    while text and a.text_width(text, size, FONT_CONDENSED) > right - left and size > 10:
         size -= 1
     a.text(tx, (h - 5) / 2, text, size, P.TEXT if not disabled else "#a3a9b0", stroke=2,
            stroke_fill=darker(color, 0.55), path=FONT_CONDENSED)

@@ -156,6 +156,7 @@ def gun_layout(ctx, code, gun):
 # ---------------------------------------------------------------------------- control panel
 SETTINGS_SIZE = (320, 340)
 RELOAD_SIZE = (780, 420)
+RELOAD_SOUND = "reload.ogg"
 
 
 def _label(member, text, position, visible=True):
@@ -259,7 +260,9 @@ def panel_layout(ctx):
                 {"node": "box", "property": "scale", "keyframes": [
                     _key(0, 0.5, "easeOut"), _key(0.18, 1.08, "easeInOut"), _key(0.3, 1.0)]},
                 {"node": "dim", "property": "opacity", "keyframes": [_key(0, 0, "easeOut"), _key(0.2, 160)]},
-            ]},
+            ],
+             # the layer comes up with the sound of the magazine going out
+             "sounds": [{"time": 0, "file": RELOAD_SOUND}]},
         ],
     }
 

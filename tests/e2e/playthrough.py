@@ -286,6 +286,14 @@ class Range(PlayCase):
             self.assertFalse(tree.shown("layer_new_player_next"))
         self.assertEqual(ready.cartridges(under=ready.tree.member("layer_bullet")), 0)
 
+    def test_the_reload_layer_opens_with_the_reload_sound(self):
+        # the layer comes up in the frame of its interstitial request, ad 10
+        opened = [e["frame"] for e in self.game.of_type("ad") if e.get("position") == "10"][0]
+        empty, shown = self.game.at("empty"), self.game.at("reload_layer_shown")
+        sounds = [(e["frame"], e["file"]) for e in self.game.of_type("sound")
+                  if empty <= e["frame"] <= shown and e["action"] == "play"]
+        self.assertEqual(sounds, [(opened, "reload.ogg")])
+
     def test_reload_fills_the_panels_magazine_then_the_guns(self):
         reloading = self.screens("reloading")
         self.assertEqual(reloading.cartridges(under=reloading.tree.member("layer_bullet")), 8)
