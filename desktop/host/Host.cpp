@@ -274,6 +274,12 @@ void Host::windowBackKey(bool pressed) {
   _view->handleKey(kBackKey, pressed);
 }
 
+// The design stays what the launch made it (a phone's screen never changes);
+// the frame is fitted into the new window, and the next frame is drawn at it.
+void Host::windowResized(int width, int height) {
+  if (width > 0 && height > 0) _view->setWindowSize(static_cast<float>(width), static_cast<float>(height));
+}
+
 // The app is either in front or not: a second notice of the same is dropped.
 void Host::background() {
   if (_inBackground) return;

@@ -69,6 +69,7 @@ class Host : private ScriptTarget, private WindowEvents {
   void windowBackground() override { background(); }
   void windowForeground() override { foreground(); }
   void windowClosed() override { _quit = true; }
+  void windowResized(int width, int height) override;
 
   Options _options;
   std::string _assetsDir;

@@ -94,6 +94,8 @@ class WindowDisplay : public Display {
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_FOCUS_GAINED: sink.windowForeground(); break;
       case SDL_WINDOWEVENT_CLOSE: sink.windowClosed(); break;
+      // Before any touch that follows it in the queue is read against the old size.
+      case SDL_WINDOWEVENT_SIZE_CHANGED: sink.windowResized(w.data1, w.data2); break;
       default: break;
     }
   }

@@ -1,7 +1,7 @@
 #pragma once
 // What the window hands to the host: touches in window pixels (origin
-// top-left), the back key, the app's trips to the background and back, and
-// the end of the run.
+// top-left), the back key, the app's trips to the background and back, a new
+// window size, and the end of the run.
 
 #include "ScriptPlayer.h"
 
@@ -14,6 +14,8 @@ class WindowEvents {
   virtual void windowBackKey(bool pressed) = 0;
   virtual void windowBackground() = 0;
   virtual void windowForeground() = 0;
+  // In the window's own units, the ones its touches come in.
+  virtual void windowResized(int width, int height) = 0;
   virtual void windowClosed() = 0;
 };
 

@@ -41,6 +41,30 @@ void GLView::setFrameSize(float width, float height) {
   if (Size(width, height) == _frameSize) return;
   _frameSize = Size(width, height);
   updateDesignResolution();
+  updateWindowFit();
+}
+
+void GLView::setWindowSize(float width, float height) {
+  GE_EXPECT(width > 0 && height > 0, "a window has an area");
+  _windowSize = Size(width, height);
+  updateWindowFit();
+}
+
+Size GLView::getWindowSize() const { return _windowSize.value_or(_frameSize); }
+
+void GLView::updateWindowFit() {
+  const Size window = getWindowSize();
+  if (_frameSize.width <= 0 || _frameSize.height <= 0) return;
+  if (window == _frameSize) {
+    // Exactly the identity, so that a window of the frame's size draws the very
+    // pixels an off-screen frame does.
+    _windowScale = 1.0f;
+    _windowOrigin = Vec2::ZERO;
+    return;
+  }
+  const float scale = std::min(window.width / _frameSize.width, window.height / _frameSize.height);
+  _windowScale = scale;
+  _windowOrigin = Vec2((window.width - _frameSize.width * scale) / 2, (window.height - _frameSize.height * scale) / 2);
 }
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
@@ -84,12 +108,14 @@ Rect GLView::getViewportRect() const {
   return Rect(_viewportOrigin, Size(_designSize.width * _scaleX, _designSize.height * _scaleY));
 }
 
-Vec2 GLView::pixelsToPoints(Vec2 px) const {
+Vec2 GLView::pixelsToPoints(Vec2 window) const {
+  const Vec2 px((window.x - _windowOrigin.x) / _windowScale, (window.y - _windowOrigin.y) / _windowScale);
   return {(px.x - _viewportOrigin.x) / _scaleX, (_frameSize.height - px.y - _viewportOrigin.y) / _scaleY};
 }
 
 Vec2 GLView::pointsToPixels(Vec2 pt) const {
-  return {pt.x * _scaleX + _viewportOrigin.x, _frameSize.height - (pt.y * _scaleY + _viewportOrigin.y)};
+  const Vec2 px(pt.x * _scaleX + _viewportOrigin.x, _frameSize.height - (pt.y * _scaleY + _viewportOrigin.y));
+  return {px.x * _windowScale + _windowOrigin.x, px.y * _windowScale + _windowOrigin.y};
 }
 
 void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs() = attrs; }

@@ -5,6 +5,7 @@
 // This base class is the headless view; the SDL window backend derives from it.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,20 @@ class GLView : public Ref {
   // Where the design area lies in the frame, in pixels from the bottom-left
   // (offset from the frame's corner when SHOW_ALL or NO_BORDER centre it).
   Rect getViewportRect() const;
+
+  // The window the frame is shown in, in the units its input arrives in
+  // (origin top-left). A window may change its size after the design was
+  // fixed: the frame is then fitted into it whole, keeping its aspect,
+  // centred, and drawing and touches both go through that fit, so a touch
+  // lands on what is drawn under it at every size. Until set, the window is
+  // the frame itself.
+  void setWindowSize(float width, float height);
+  Size getWindowSize() const;
+  // Frame pixels to window units: window = frame * scale + origin (top-left).
+  float getWindowScale() const { return _windowScale; }
+  Vec2 getWindowOrigin() const { return _windowOrigin; }
+
+  // Window units (origin top-left) <-> design points (origin bottom-left).
   Vec2 pixelsToPoints(Vec2 windowPixels) const;
   Vec2 pointsToPixels(Vec2 points) const;
 
@@ -74,6 +89,7 @@ class GLView : public Ref {
  protected:
   explicit GLView(std::string viewName);
   void updateDesignResolution();
+  void updateWindowFit();
 
  private:
   enum class Phase { Began, Moved, Ended, Cancelled };
@@ -87,6 +103,9 @@ class GLView : public Ref {
   float _scaleX = 1.0f;
   float _scaleY = 1.0f;
   Vec2 _viewportOrigin;  // pixels from the frame's bottom-left
+  std::optional<Size> _windowSize;  // none: the window is the frame
+  float _windowScale = 1.0f;
+  Vec2 _windowOrigin;
   std::map<int, Touch*> _touches;  // by id; each retained
 };
 

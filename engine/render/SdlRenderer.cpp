@@ -154,13 +154,15 @@ bool SdlRenderer::saveScreenshot(const std::string& path) {
   return true;
 }
 
-// The view scales design points to its frame; the output may have another
-// size than the frame (a high-density window), which scales once more.
+// The view's own transform places design points in the window, the one that
+// touches are read back through; the output may have more pixels than the
+// window has units (a high-density window), which scales once more.
 SDL_FPoint SdlRenderer::toPixels(Vec2 point) const {
-  const Size& frame = _view->getFrameSize();
-  const float fx = frame.width > 0 ? _width / frame.width : 1.0f;
-  const float fy = frame.height > 0 ? _height / frame.height : 1.0f;
-  return SDL_FPoint{point.x * _view->getScaleX() * fx, _height - point.y * _view->getScaleY() * fy};
+  const Size window = _view->getWindowSize();
+  const float fx = window.width > 0 ? _width / window.width : 1.0f;
+  const float fy = window.height > 0 ? _height / window.height : 1.0f;
+  const Vec2 at = _view->pointsToPixels(point);
+  return SDL_FPoint{at.x * fx, at.y * fy};
 }
 
 void SdlRenderer::flush() {

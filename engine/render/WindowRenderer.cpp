@@ -1,5 +1,7 @@
 #include "render/WindowRenderer.h"
 
+#include <algorithm>
+
 #include "core/Log.h"
 
 namespace ge {
@@ -11,7 +13,24 @@ SDL_Point outputSize(SDL_Renderer* renderer) {
   return size;
 }
 
+SDL_Point windowSize(SDL_Window* window) {
+  SDL_Point size{0, 0};
+  if (window != nullptr) SDL_GetWindowSize(window, &size.x, &size.y);
+  return size;
+}
+
 }  // namespace
+
+SDL_Point fitWindowSize(SDL_Point wanted, SDL_Point bounds) {
+  if (wanted.x <= bounds.x && wanted.y <= bounds.y) return wanted;
+  if (wanted.x <= 0 || wanted.y <= 0 || bounds.x <= 0 || bounds.y <= 0) return wanted;
+  // Width-bound or height-bound, whichever bites; the other side rounds down
+  // so that the window never reaches past the display.
+  if (static_cast<long long>(wanted.x) * bounds.y >= static_cast<long long>(wanted.y) * bounds.x) {
+    return {bounds.x, std::max(1, static_cast<int>(static_cast<long long>(wanted.y) * bounds.x / wanted.x))};
+  }
+  return {std::max(1, static_cast<int>(static_cast<long long>(wanted.x) * bounds.y / wanted.y)), bounds.y};
+}
 
 WindowRenderer::WindowRenderer(SDL_Window* window, GLView& view)
     : WindowRenderer(window, false, makeRenderer(window), view) {}
@@ -26,7 +45,10 @@ WindowRenderer::WindowRenderer(SDL_Window* window, bool ownsWindow, Made made, G
     : SdlRenderer(made.renderer, outputSize(made.renderer).x, outputSize(made.renderer).y, view),
       _window(window),
       _ownsWindow(ownsWindow),
-      _accelerated(made.accelerated) {}
+      _accelerated(made.accelerated) {
+  const SDL_Point size = windowSize(window);
+  if (size.x > 0 && size.y > 0) view.setWindowSize(static_cast<float>(size.x), static_cast<float>(size.y));
+}
 
 WindowRenderer::~WindowRenderer() {
   shutdown();
@@ -76,9 +98,18 @@ SDL_Window* WindowRenderer::makeWindow(const std::string& title, GLView& view) {
     return nullptr;
   }
   const Size& frame = view.getFrameSize();
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        static_cast<int>(frame.width), static_cast<int>(frame.height),
-                                        SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+  const SDL_Point wanted{static_cast<int>(frame.width), static_cast<int>(frame.height)};
+  SDL_Point size = wanted;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    size = fitWindowSize(wanted, {usable.w, usable.h});
+    if (size.x != wanted.x || size.y != wanted.y) {
+      log("RENDER: a %dx%d window does not fit the %dx%d display: opened at %dx%d, scaled down", wanted.x,
+          wanted.y, usable.w, usable.h, size.x, size.y);
+    }
+  }
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                                        size.y, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
   if (window == nullptr) log("RENDER: cannot open a window: %s", SDL_GetError());
   return window;
 }

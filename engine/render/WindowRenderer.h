@@ -1,7 +1,9 @@
 #pragma once
 // Draws into an SDL window: an accelerated renderer where the machine has one,
 // SDL's software renderer otherwise; the frame is shown at endFrame. The
-// output follows the window's drawable size.
+// output follows the window's drawable size, and the view is told the
+// window's size, so that drawing and touches share the view's fit of the
+// frame into the window.
 
 #include <functional>
 #include <utility>
@@ -11,12 +13,18 @@
 
 namespace ge {
 
+// The largest size of `wanted`'s aspect that fits in `bounds`, in whole units;
+// `wanted` itself when it fits.
+SDL_Point fitWindowSize(SDL_Point wanted, SDL_Point bounds);
+
 class WindowRenderer : public SdlRenderer {
  public:
   // Draws into the caller's window (not owned).
   WindowRenderer(SDL_Window* window, GLView& view);
-  // Makes its own window of the view's frame size. SDL video is initialised
-  // when needed and left to the host to quit. Check isValid().
+  // Makes its own resizable window of the view's frame size, or, when that is
+  // larger than the display, of the largest size of its aspect that fits
+  // (logged). SDL video is initialised when needed and left to the host to
+  // quit. Check isValid().
   WindowRenderer(const std::string& title, GLView& view);
   ~WindowRenderer() override;
 

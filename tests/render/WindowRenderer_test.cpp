@@ -74,6 +74,63 @@ TEST_F(WindowRendererTest, ScreenshotIsTakenOnceOnly) {
   EXPECT_EQ(calls, 1);
 }
 
+Color4B pixelAt(const Image& image, int x, int y) {
+  const auto* p = static_cast<const uint8_t*>(image.getSurface()->pixels) + y * image.getSurface()->pitch + x * 4;
+  return Color4B(p[0], p[1], p[2], 255);
+}
+
+// After the window is resized, what is drawn under a window point is what a
+// touch at that point reads as its design point: one transform for both.
+TEST_F(WindowRendererTest, ResizedWindowDrawsWhereTouchesAreRead) {
+  const struct {
+    const char* what;
+    int width, height;
+    SDL_Point bar;  // a window point outside the fitted frame, or {-1, -1}
+  } cases[] = {{"smaller", 480, 270, {-1, -1}},
+               {"larger", 800, 450, {-1, -1}},
+               {"taller, bars above and below", 640, 600, {320, 20}},
+               {"wider, bars left and right", 900, 360, {40, 180}}};
+  WindowRenderer renderer("test", *view);
+  ASSERT_TRUE(renderer.isValid());
+  RefPtr<Sprite> sprite = Sprite::createWithTexture(solidTexture(80, 80, kGreen));
+  sprite->setPosition(300, 200);
+  for (const auto& c : cases) {
+    SDL_SetWindowSize(renderer.getWindow(), c.width, c.height);
+    view->setWindowSize(static_cast<float>(c.width), static_cast<float>(c.height));
+    renderer.beginFrame(kBlack);
+    sprite->visit(renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+    Image frame = renderer.readFrame();
+    renderer.endFrame();
+    ASSERT_FALSE(frame.isNull()) << c.what;
+    ASSERT_EQ(frame.getWidth(), c.width) << c.what;
+    // the sprite's centre and a point just outside it, where a touch would be read
+    for (const Vec2 design : {Vec2(300, 200), Vec2(300, 250)}) {
+      const Vec2 window = view->pointsToPixels(design);
+      const Vec2 read = view->pixelsToPoints(window);
+      EXPECT_NEAR(read.x, design.x, 1e-3) << c.what;
+      EXPECT_NEAR(read.y, design.y, 1e-3) << c.what;
+      const bool inside = design.y < 240;
+      EXPECT_EQ(pixelAt(frame, int(window.x), int(window.y)), inside ? kGreen : kBlack) << c.what;
+    }
+    if (c.bar.x >= 0) EXPECT_EQ(pixelAt(frame, c.bar.x, c.bar.y), kBlack) << c.what;
+  }
+}
+
+TEST(WindowFitTest, LargerThanTheDisplayIsScaledDownKeepingItsAspect) {
+  const struct {
+    SDL_Point wanted, bounds, fitted;
+  } cases[] = {{{1280, 720}, {1280, 800}, {1280, 720}},   // fits: unchanged
+               {{2400, 1080}, {1280, 800}, {1280, 576}},  // too wide
+               {{1000, 1600}, {1280, 800}, {500, 800}},   // too tall
+               {{3000, 1000}, {1280, 800}, {1280, 426}},  // the other side rounds down
+               {{1280, 801}, {1280, 800}, {1278, 800}}};
+  for (const auto& c : cases) {
+    const SDL_Point got = fitWindowSize(c.wanted, c.bounds);
+    EXPECT_EQ(got.x, c.fitted.x) << c.wanted.x << "x" << c.wanted.y;
+    EXPECT_EQ(got.y, c.fitted.y) << c.wanted.x << "x" << c.wanted.y;
+  }
+}
+
 TEST_F(WindowRendererTest, CallersWindowIsLeftOpen) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
   SDL_Window* window = SDL_CreateWindow("mine", 0, 0, 320, 180, 0);

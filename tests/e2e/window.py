@@ -1,0 +1,203 @@
+"""The real window on a virtual X display, driven by real X input events: the
+window resized after it opened, and a window asked larger than the display.
+
+Needs Xvfb and xdotool (scripts/install-deps.sh installs them). Where no X
+server can start, every case is skipped with a message. The display numbers
+tried come from E2E_X_DISPLAYS ("FIRST-LAST", default 90-99); a number whose
+lock file exists is left alone.
+
+The cards are clicked where the menu's own dump-tree says they are drawn,
+mapped into the window by the fit a player sees (the whole design, aspect
+kept, centred), so a click that opens another card, or none, fails here.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+import e2elib
+
+SCREEN = (1280, 800)
+MENU_WAIT = 60          # seconds: a sanitizer build on a busy machine is slow
+CATEGORIES = {"btn_type_03": 2, "btn_type_08": 7}  # SHOTGUNS, EXPLOSIVES -> gunType
+
+
+def display_numbers():
+    first, _, last = os.environ.get("E2E_X_DISPLAYS", "90-99").partition("-")
+    return range(int(first), int(last or first) + 1)
+
+
+class VirtualDisplay:
+    """An Xvfb server of SCREEN's size on the first free number."""
+
+    def __init__(self):
+        self.proc = None
+        self.name = None
+
+    def start(self):
+        if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
+            return "Xvfb or xdotool is not installed (scripts/install-deps.sh installs them)"
+        for n in display_numbers():
+            if os.path.exists(f"/tmp/.X{n}-lock"):
+                continue
+            proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+                                     "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline and proc.poll() is None:
+                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                    self.proc, self.name = proc, f":{n}"
+                    return None
+                time.sleep(0.05)
+            proc.kill()
+            proc.wait()
+        return "no X server could start on displays " + os.environ.get("E2E_X_DISPLAYS", "90-99")
+
+    def stop(self):
+        if self.proc is not None:
+            self.proc.terminate()
+            self.proc.wait(timeout=10)
+
+    def xdotool(self, *args):
+        out = subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=self.name),
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=30)
+        if out.returncode != 0:
+            raise AssertionError(f"xdotool {' '.join(map(str, args))}: {out.stderr.strip()}")
+        return out.stdout
+
+
+class LiveLog:
+    """The event log of a running gunsim, read as it grows (whole lines only)."""
+
+    def __init__(self, path):
+        self.path, self.events, self._offset = path, [], 0
+
+    def poll(self):
+        if not os.path.exists(self.path):
+            return self.events
+        with open(self.path, encoding="utf-8") as f:
+            f.seek(self._offset)
+            chunk = f.read()
+        complete = chunk[:chunk.rfind("\n") + 1]
+        self._offset += len(complete.encode("utf-8"))
+        self.events += [json.loads(line) for line in complete.splitlines() if line.strip()]
+        return self.events
+
+    def wait_for(self, predicate, what, timeout=MENU_WAIT):
+        e2elib.wait_for(lambda: any(predicate(e) for e in self.poll()), timeout, what)
+        return next(e for e in self.events if predicate(e))
+
+
+def is_scene(top, action):
+    return lambda e: e["type"] == "scene" and e["top"] == top and e["action"] == action
+
+
+class WindowCase(unittest.TestCase):
+    display = VirtualDisplay()
+
+    @classmethod
+    def setUpClass(cls):
+        e2elib.require_environment()
+        why = cls.display.start()
+        if why:
+            raise unittest.SkipTest(why)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.stop()
+
+    def open_window(self, name, size):
+        """gunsim in a window of `size` (as asked), which dumps the menu's tree
+        once it shows; returns the window id."""
+        work = e2elib.work_dir("window-" + name)
+        script = os.path.join(work, "menu.script")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("wait 40\ndump-tree\n")
+        self.log = LiveLog(os.path.join(work, "events.jsonl"))
+        args = [e2elib.GUNSIM, "--size", f"{size[0]}x{size[1]}", "--script", script,
+                "--data-dir", os.path.join(work, "data"), "--assets", e2elib.ASSETS,
+                "--event-log", self.log.path]
+        env = dict(os.environ, DISPLAY=self.display.name, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+        self.proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                     start_new_session=True)
+        self.addCleanup(self.close)
+        self.log.wait_for(lambda e: e["type"] == "node" and e["depth"] == 0, "the menu's dump-tree")
+        self.menu = e2elib.Tree([e for e in self.log.events if e["type"] == "node"])
+        self.assertEqual(self.menu.screen(), "ChooseGunType")
+        # by process: xdotool's --name misses the title SDL sets as UTF-8
+        return self.display.xdotool("search", "--sync", "--onlyvisible", "--pid", self.proc.pid).split()[0]
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+        _, err = self.proc.communicate(timeout=60)
+        mark = next((line for line in err.splitlines() if any(m in line for m in e2elib.SANITIZER_MARKS)), None)
+        self.assertIsNone(mark, err)
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window on the screen."""
+        values = dict(line.split("=", 1) for line in
+                      self.display.xdotool("getwindowgeometry", "--shell", window).split())
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def resize(self, window, width, height):
+        self.display.xdotool("windowsize", "--sync", window, width, height)
+        e2elib.wait_for(lambda: self.geometry(window)[2:] == (width, height), 10, f"a {width}x{height} window")
+        time.sleep(0.3)  # the resize reaches the game between frames
+
+    def click_member(self, window, member, design):
+        """Clicks where `member` of the menu is drawn in a window of its present
+        size, the design area being `design` (width, height) points."""
+        _, _, width, height = self.geometry(window)
+        x, y, w, h = self.menu.member(member)["box"]
+        scale = min(width / design[0], height / design[1])
+        left, top = (width - design[0] * scale) / 2, (height - design[1] * scale) / 2
+        at = (round(left + (x + w / 2) * scale), round(top + (design[1] - (y + h / 2)) * scale))
+        self.display.xdotool("mousemove", "--window", window, *at)
+        self.display.xdotool("mousedown", 1)
+        time.sleep(0.1)
+        self.display.xdotool("mouseup", 1)
+        return at
+
+    def assert_opens(self, window, member, design):
+        before = len(self.log.poll())
+        at = self.click_member(window, member, design)
+        wanted = f"gunType={CATEGORIES[member]}"
+        chosen = self.log.wait_for(
+            lambda e: e in self.log.events[before:] and e["type"] == "analytics" and e["event"] == "typeSelected",
+            f"a category chosen by the click at {at}", timeout=20)
+        self.assertEqual(f"{chosen['key']}={chosen['value']}", wanted, f"{member} clicked at {at}")
+        # back to the menu for the next click
+        self.log.wait_for(lambda e: e in self.log.events[before:] and is_scene("SelectGun", "push")(e), "the browser")
+        self.display.xdotool("key", "--window", window, "Escape")
+        self.log.wait_for(lambda e: e in self.log.events[before:] and is_scene("ChooseGunType", "pop")(e),
+                          "the menu again")
+
+
+class Window(WindowCase):
+    def test_a_click_opens_the_card_under_it_after_the_window_is_resized(self):
+        window = self.open_window("resized", (1280, 720))
+        for size, member in (((960, 540), "btn_type_03"), ((1600, 900), "btn_type_08"),
+                             ((1000, 700), "btn_type_03"), ((1280, 720), "btn_type_08")):
+            with self.subTest(size=size, member=member):
+                self.resize(window, *size)
+                self.assert_opens(window, member, (1280, 720))
+
+    def test_a_window_larger_than_the_display_opens_scaled_down_to_fit(self):
+        window = self.open_window("oversized", (2400, 1080))
+        x, y, width, height = self.geometry(window)
+        self.assertEqual((width, height), (1280, 576))
+        self.assertTrue(0 <= x and 0 <= y and x + width <= SCREEN[0] and y + height <= SCREEN[1], (x, y))
+        logged = [e["text"] for e in self.log.events if e["type"] == "log" and "does not fit" in e["text"]]
+        self.assertEqual(logged, ["RENDER: a 2400x1080 window does not fit the 1280x800 display: "
+                                  "opened at 1280x576, scaled down"])
+        # the game is laid out as on a 2400x1080 screen: 1600 points wide
+        self.assertEqual(self.menu.nodes[0]["box"][2:], [1600, 720])
+        self.assert_opens(window, "btn_type_08", (1600, 720))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1] + sys.argv[1:], verbosity=2)
