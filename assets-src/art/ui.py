@@ -278,7 +278,7 @@ def category_card(code, name, gun_picture, pressed=False, w=270, h=190):
     a.flat_rect(6, h - 58, w - 6, h - 40, color)
     a.text(22, 24, code, 20, with_alpha(color, 255), anchor="lm", path=FONT_CONDENSED)
     size = 30
-    while a.text_width(name.upper(), size, FONT_CONDENSED) > w - 30 and size > 12:
+    while a.text_width(name.upper(), size, FONT_CONDENSED) > w - 48 and size > 12:
         size -= 1
     a.text(w / 2, h - 33, name.upper(), size, P.TEXT, stroke=2, stroke_fill=darker(color, 0.55), path=FONT_CONDENSED)
     im = a.image()

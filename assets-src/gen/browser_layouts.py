@@ -10,7 +10,12 @@ right, towards the middle of the page; the code mirrors the right one so that bo
 guns point at the category's instructor, who stands between them behind the table.
 
 Everything that must line up with the table view is placed from the screen's centre
-(x given as 50 % plus points), so wide screens keep the page and its hints together."""
+(x given as 50 % plus points), so wide screens keep the page and its hints together.
+
+The page is 1000 points wide, wider than a 4:3 screen (960 points): there the page's
+outer 20 points lie off the screen and the page buttons, placed from the screen's
+edges, lie over the page's outer band. So a card keeps clear of the page's outer
+PAGE_MARGIN points, and stops short of the instructor in the middle."""
 
 FONT = "PortagoITC TT.ttf"
 UI_SHEET = "img/UI/UI.plist"
@@ -22,9 +27,15 @@ DARK_TEXT = [30, 34, 44, 255]
 
 PAGE_W = 1000             # one cell of the browser's table view
 PREVIEW_W = 400           # a preview; the right one starts at x = 600 of the cell
-CARD_CENTRE = (205, 380)  # the gun's card inside a preview
-CARD_SCALE = 0.9          # preview_bg.png is 420 x 300
-GUN_SCALE = 0.4           # gun pictures are 900 x 400
+NARROWEST = 960           # the narrowest screen, in points (4:3)
+PAGE_BUTTON_SCALE = 0.7   # btn_page_*.png is 100 x 100
+PAGE_BUTTON_X = 60        # a page button's centre, from its edge of the screen
+# The page's outer band that the page buttons may cover on the narrowest screen, with a gap.
+PAGE_MARGIN = (PAGE_W - NARROWEST) / 2 + PAGE_BUTTON_X + 100 * PAGE_BUTTON_SCALE / 2 + 16
+CARD_SCALE = 0.62         # preview_bg.png is 420 x 300
+CARD_W = 420 * CARD_SCALE
+CARD_CENTRE = (round(PAGE_MARGIN + CARD_W / 2, 2), 380)  # the gun's card inside a preview
+GUN_SCALE = 0.4 * CARD_SCALE / 0.9  # gun pictures are 900 x 400
 GIRL_SCALE = 0.7
 
 
@@ -57,6 +68,14 @@ def _button(ctx, selector, frame, position):
             "properties": {"position": position, "zoomOnTouchDown": True,
                            "backgroundSpriteFrames": {"normal": _frame(ctx, frame),
                                                       "highlighted": _frame(ctx, frame)}}}
+
+
+def _page_button(ctx, selector, frame, edge, x):
+    """A page button `x` points in from a screen edge (a node at the edge holds it)."""
+    button = _button(ctx, selector, frame, [x, 0])
+    button["properties"]["scale"] = PAGE_BUTTON_SCALE
+    # drawn over the table view, whose outer band a 4:3 screen puts under them
+    return {"class": "Node", "properties": {"position": edge, "localZOrder": 1}, "children": [button]}
 
 
 def _key(time, value, easing=None):
@@ -130,8 +149,8 @@ def select_gun_layout(ctx):
                                                    "position": _pct(50, SCREEN_H / 2), "localZOrder": -10}},
                 *_instructor(ctx),
                 *_header(ctx),
-                _button(ctx, "onPrePageBtn", "btn_page_prev.png", _pct(5.5, CARD_CENTRE[1])),
-                _button(ctx, "onNextPageBtn", "btn_page_next.png", _pct(94.5, CARD_CENTRE[1])),
+                _page_button(ctx, "onPrePageBtn", "btn_page_prev.png", _pct(0, CARD_CENTRE[1]), PAGE_BUTTON_X),
+                _page_button(ctx, "onNextPageBtn", "btn_page_next.png", _pct(100, CARD_CENTRE[1]), -PAGE_BUTTON_X),
                 # where the page indicator goes; the code puts it there and drops this sprite
                 {"class": "Sprite", "member": "sp_pageController",
                  "properties": {"spriteFrame": {"file": "img/UI/point_s.png"}, "position": _pct(50, 48)}},

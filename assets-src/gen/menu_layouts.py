@@ -13,9 +13,27 @@ SCREEN_H = 720
 TEXT = [245, 240, 225, 255]
 ACCENT = [255, 196, 64, 255]
 
-# Category cards: four columns (percent of the screen width) in two rows.
-CARD_COLUMNS = [12.5, 37.5, 62.5, 87.5]
+# Category cards: four columns in two rows. The screen is 960 (4:3) to 1560
+# (long phones) points wide; the columns spread with the width, from 240
+# points apart at 960 to 320 at 1560, so the cards never touch and the grid
+# never looks lost on a wide screen. A column is a percentage of the width
+# plus points (a node at the percentage holds its card at the points).
+CARD_SCALE = 0.8          # btn_type_*.png is 270 x 190: 216 x 152 on screen
 CARD_ROWS = [445, 235]
+NARROW, WIDE = 960, 1560
+SPACING = (240, 320)      # between column centres at NARROW and at WIDE
+
+
+def card_column(i):
+    """Column i (0..3) as (percent, points): x = percent of the width + points."""
+    m = 2 * i - 3                                    # -3, -1, 1, 3 half-spacings from the centre
+    per_point = (SPACING[1] - SPACING[0]) / (WIDE - NARROW) / 2
+    return 50 + 100 * m * per_point, m * (SPACING[0] / 2 - NARROW * per_point)
+
+
+def column_x(i, width):
+    percent, points = card_column(i)
+    return width * percent / 100 + points
 
 
 def _pct(x, y):
@@ -71,38 +89,50 @@ def preload_layout():
 # ------------------------------------------------------------------ category menu
 def _type_button(ctx, position):
     code = f"{position + 1:02d}"
-    column, row = CARD_COLUMNS[position % 4], CARD_ROWS[position // 4]
-    return {"class": "ControlButton", "member": f"btn_type_{code}",
-            "selector": {"name": f"onType{code}Btn"},
-            "properties": {"position": _pct(column, row), "zoomOnTouchDown": True,
-                           "backgroundSpriteFrames": {
-                               "normal": _ui_frame(ctx, f"btn_type_{code}.png"),
-                               "highlighted": _ui_frame(ctx, f"btn_type_{code}_down.png")}}}
+    percent, points = card_column(position % 4)
+    row = CARD_ROWS[position // 4]
+    return {"class": "Node", "properties": {"position": _pct(round(percent, 4), row)}, "children": [
+        {"class": "ControlButton", "member": f"btn_type_{code}",
+         "selector": {"name": f"onType{code}Btn"},
+         "properties": {"position": [round(points, 4), 0], "zoomOnTouchDown": True, "scale": CARD_SCALE,
+                        "backgroundSpriteFrames": {
+                            "normal": _ui_frame(ctx, f"btn_type_{code}.png"),
+                            "highlighted": _ui_frame(ctx, f"btn_type_{code}_down.png")}}}]}
 
 
 def _new_player_layer(ctx):
     bubble = ctx.frame("hint_bubble.png")
-    # The hint sits under the cards, pointing up at the first row.
+    first, _ = card_column(0)
+    arrow_x = _arrow_at(0)[0]
+    # The hint sits under the cards, pointing up at the first column, the
+    # bubble just right of the arrow; both in the first column's node.
     return {"class": "Layer", "member": "layer_new_player",
             "properties": {"localZOrder": 10},
             "children": [
-                {"class": "Sprite", "id": "hint_arrow",
-                 "properties": {"spriteFrame": _ui_frame(ctx, "hint_arrow.png"), "rotation": 180,
-                                "position": _pct(CARD_COLUMNS[0], 75)}},
-                {"class": "Sprite",
-                 "properties": {"spriteFrame": _ui_frame(ctx, "hint_bubble.png"), "flipY": True,
-                                "position": _pct(CARD_COLUMNS[1] + 6, bubble.height / 2 + 6)},
-                 "children": [
-                     {"class": "Label",
-                      "properties": {"text": "Pick a category to start!", "fontFile": FONT,
-                                     "fontSize": 24, "textColor": [30, 34, 44, 255],
-                                     "position": [bubble.width / 2, (bubble.height - 26) / 2]}},
-                 ]},
+                {"class": "Node", "properties": {"position": _pct(round(first, 4), 0)}, "children": [
+                    {"class": "Sprite", "id": "hint_arrow",
+                     "properties": {"spriteFrame": _ui_frame(ctx, "hint_arrow.png"), "rotation": 180,
+                                    "position": _arrow_at(75)}},
+                    {"class": "Sprite",
+                     "properties": {"spriteFrame": _ui_frame(ctx, "hint_bubble.png"), "flipY": True,
+                                    "position": [round(arrow_x + 55 + bubble.width / 2, 4), bubble.height / 2 + 6]},
+                     "children": [
+                         {"class": "Label",
+                          "properties": {"text": "Pick a category to start!", "fontFile": FONT,
+                                         "fontSize": 24, "textColor": [30, 34, 44, 255],
+                                         "position": [bubble.width / 2, (bubble.height - 26) / 2]}},
+                     ]},
+                ]},
             ]}
 
 
+def _arrow_at(y):
+    """The arrow under the first column, in its column node."""
+    return [round(card_column(0)[1], 4), y]
+
+
 def _bob_keyframes(duration, period):
-    low, high = _pct(CARD_COLUMNS[0], 75), _pct(CARD_COLUMNS[0], 90)
+    low, high = _arrow_at(75), _arrow_at(90)
     keys = []
     for i in range(int(duration / period) + 1):
         keys.append({"time": round(i * period, 3), "value": low if i % 2 == 0 else high, "easing": "easeInOut"})

@@ -35,8 +35,24 @@ SPIN_SECONDS = 0.8
 SHOT_SECONDS = 0.25
 RECOIL = (26, 14)             # points back, degrees up
 
-OPEN_CENTRE = (36, 350)       # percent of the width, points
-TRAY_CENTRE = (76, 250)
+# The loading screen's two halves, side by side on screens from 960 points
+# wide (4:3) to 1560 (long phones): a centre's x on the narrowest screen and on
+# a 16:9 one (1280; it moves in proportion to the width), and its y. On 16:9
+# the cylinder and the tray's first cartridge stay where players know them.
+NARROW, USUAL = 960, 1280
+OPEN_CENTRE = ((235, 460.8), 350)
+TRAY_SCALE = 0.9              # cartridge_tray.png is 520 x 200
+TRAY_CENTRE = ((715, 951.8), 250)
+HINT_SIZE = 20
+
+
+def _across(xs, y, child):
+    """`child` with its centre at x = xs[0] on the narrowest screen and xs[1] on
+    a 16:9 one, at `y`: a node at a percentage of the width holds it at points."""
+    per_point = (xs[1] - xs[0]) / (USUAL - NARROW)
+    points = xs[0] - per_point * NARROW
+    child.setdefault("properties", {})["position"] = [round(points, 2), 0]
+    return {"class": "Node", "properties": {"position": _pct(round(per_point * 100, 4), y)}, "children": [child]}
 
 
 def _range_layouts():
@@ -198,8 +214,7 @@ def _cylinder_open(ctx):
         # the tag is the chamber the sprite stands for
         children.append({"class": "Sprite", "member": f"sp_loaded_bullet_{k + 1}",
                          "properties": {"spriteFrame": _more(ctx, CHAMBER_BULLET), "position": offset, "tag": k}})
-    return {"class": "Node", "id": "cylinder", "properties": {"position": _pct(*OPEN_CENTRE)},
-            "children": children}
+    return _across(*OPEN_CENTRE, {"class": "Node", "id": "cylinder", "children": children})
 
 
 def _tray(ctx):
@@ -211,8 +226,8 @@ def _tray(ctx):
         children.append({"class": "Sprite", "member": f"sp_bullet_{k + 1}",
                          "properties": {"spriteFrame": _more(ctx, CARTRIDGE), "anchorPoint": [0.5, 0],
                                         "position": [round(x, 2), -th / 2 + 40]}})
-    return {"class": "Node", "id": "tray", "properties": {"position": _pct(*TRAY_CENTRE)},
-            "children": children}
+    return _across(*TRAY_CENTRE, {"class": "Node", "id": "tray", "properties": {"scale": TRAY_SCALE},
+                                  "children": children})
 
 
 def load_bullet_layout(ctx):
@@ -230,10 +245,10 @@ def load_bullet_layout(ctx):
                 _label("LOAD THE CYLINDER", 46, _pct(50, 660), [255, 236, 170, 255]),
                 _cylinder_open(ctx),
                 _tray(ctx),
-                _label("Tap a chamber to load or unload it", 24, _pct(*TRAY_CENTRE[:1], 460),
-                       [220, 226, 236, 255]),
-                _label("Tap the cartridges to fill or empty all six", 24, _pct(*TRAY_CENTRE[:1], 425),
-                       [220, 226, 236, 255]),
+                _across(TRAY_CENTRE[0], 440, _label("Tap a chamber to load or unload it", HINT_SIZE, [0, 0],
+                                                    [220, 226, 236, 255])),
+                _across(TRAY_CENTRE[0], 410, _label("Tap the cartridges to fill or empty all six", HINT_SIZE,
+                                                    [0, 0], [220, 226, 236, 255])),
                 {"class": "Menu", "children": [
                     {"class": "MenuItemImage", "selector": {"name": "onBackMenu"},
                      "properties": {"normal": ranges._frame(ctx, "btn_back_round.png"), "position": [70, 650]}},
