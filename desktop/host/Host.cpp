@@ -249,10 +249,13 @@ void Host::onJavaEvent(std::string_view json) {
 
 // Every input is recorded as the game is given it, whatever gave it: the
 // window, or a script's taps, drags and member taps, split into touches.
+// Script coordinates are pixels of the frame (of a window of --size), so a
+// script, or a recording made in a resized window, means the same at any
+// window size.
 void Host::touch(TouchPhase phase, Point at, int id) {
   if (_recorder) _recorder->touch(phase, at, id);
   const std::vector<int> ids{id};
-  const std::vector<ge::Vec2> pixels{ge::Vec2(at.x, at.y)};
+  const std::vector<ge::Vec2> pixels{_view->frameToWindow(ge::Vec2(at.x, at.y))};
   switch (phase) {
     case TouchPhase::Down: _view->handleTouchesBegin(ids, pixels); break;
     case TouchPhase::Move: _view->handleTouchesMove(ids, pixels); break;
@@ -269,6 +272,11 @@ void Host::keyBack() {
 
 // The game acts on the press alone, so the press is recorded as the whole
 // key and the release, whenever it comes, is not.
+void Host::windowTouch(TouchPhase phase, Point at, int id) {
+  const ge::Vec2 frame = _view->windowToFrame(ge::Vec2(at.x, at.y));
+  touch(phase, Point{frame.x, frame.y}, id);
+}
+
 void Host::windowBackKey(bool pressed) {
   if (_recorder && pressed) _recorder->keyBack();
   _view->handleKey(kBackKey, pressed);
@@ -317,7 +325,7 @@ std::optional<Point> Host::memberCentre(const std::string& name, int nth) {
   ge::Node* node = findShownMember(ge::Director::getInstance()->getRunningScene(), name, nth);
   if (node == nullptr) return std::nullopt;
   const ge::Rect box = worldBox(*node);
-  const ge::Vec2 pixels = _view->pointsToPixels(ge::Vec2(box.getMidX(), box.getMidY()));
+  const ge::Vec2 pixels = _view->windowToFrame(_view->pointsToPixels(ge::Vec2(box.getMidX(), box.getMidY())));
   return Point{pixels.x, pixels.y};
 }
 

@@ -64,7 +64,7 @@ class Host : private ScriptTarget, private WindowEvents {
   std::optional<Point> memberCentre(const std::string& name, int nth) override;
 
   // --- WindowEvents ---
-  void windowTouch(TouchPhase phase, Point at, int id) override { touch(phase, at, id); }
+  void windowTouch(TouchPhase phase, Point at, int id) override;
   void windowBackKey(bool pressed) override;
   void windowBackground() override { background(); }
   void windowForeground() override { foreground(); }

@@ -108,14 +108,22 @@ Rect GLView::getViewportRect() const {
   return Rect(_viewportOrigin, Size(_designSize.width * _scaleX, _designSize.height * _scaleY));
 }
 
+Vec2 GLView::windowToFrame(Vec2 window) const {
+  return {(window.x - _windowOrigin.x) / _windowScale, (window.y - _windowOrigin.y) / _windowScale};
+}
+
+Vec2 GLView::frameToWindow(Vec2 frame) const {
+  return {frame.x * _windowScale + _windowOrigin.x, frame.y * _windowScale + _windowOrigin.y};
+}
+
 Vec2 GLView::pixelsToPoints(Vec2 window) const {
-  const Vec2 px((window.x - _windowOrigin.x) / _windowScale, (window.y - _windowOrigin.y) / _windowScale);
+  const Vec2 px = windowToFrame(window);
   return {(px.x - _viewportOrigin.x) / _scaleX, (_frameSize.height - px.y - _viewportOrigin.y) / _scaleY};
 }
 
 Vec2 GLView::pointsToPixels(Vec2 pt) const {
-  const Vec2 px(pt.x * _scaleX + _viewportOrigin.x, _frameSize.height - (pt.y * _scaleY + _viewportOrigin.y));
-  return {px.x * _windowScale + _windowOrigin.x, px.y * _windowScale + _windowOrigin.y};
+  return frameToWindow(
+      Vec2(pt.x * _scaleX + _viewportOrigin.x, _frameSize.height - (pt.y * _scaleY + _viewportOrigin.y)));
 }
 
 void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs() = attrs; }

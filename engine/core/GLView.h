@@ -61,6 +61,11 @@ class GLView : public Ref {
   float getWindowScale() const { return _windowScale; }
   Vec2 getWindowOrigin() const { return _windowOrigin; }
 
+  // Window units <-> pixels of the frame (both from the top-left): what a
+  // window of the frame's own size would have given.
+  Vec2 windowToFrame(Vec2 window) const;
+  Vec2 frameToWindow(Vec2 frame) const;
+
   // Window units (origin top-left) <-> design points (origin bottom-left).
   Vec2 pixelsToPoints(Vec2 windowPixels) const;
   Vec2 pointsToPixels(Vec2 points) const;

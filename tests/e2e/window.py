@@ -20,6 +20,7 @@ import time
 import unittest
 
 import e2elib
+import replay
 
 SCREEN = (1280, 800)
 MENU_WAIT = 60          # seconds: a sanitizer build on a busy machine is slow
@@ -109,22 +110,23 @@ class WindowCase(unittest.TestCase):
     def tearDownClass(cls):
         cls.display.stop()
 
-    def open_window(self, name, size):
+    def open_window(self, name, size, extra=()):
         """gunsim in a window of `size` (as asked), which dumps the menu's tree
         once it shows; returns the window id."""
-        work = e2elib.work_dir("window-" + name)
+        work = self.work = e2elib.work_dir("window-" + name)
         script = os.path.join(work, "menu.script")
         with open(script, "w", encoding="utf-8") as f:
             f.write("wait 40\ndump-tree\n")
         self.log = LiveLog(os.path.join(work, "events.jsonl"))
         args = [e2elib.GUNSIM, "--size", f"{size[0]}x{size[1]}", "--script", script,
                 "--data-dir", os.path.join(work, "data"), "--assets", e2elib.ASSETS,
-                "--event-log", self.log.path]
+                "--event-log", self.log.path, *extra]
         env = dict(os.environ, DISPLAY=self.display.name, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
         self.proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                                      start_new_session=True)
         self.addCleanup(self.close)
-        self.log.wait_for(lambda e: e["type"] == "node" and e["depth"] == 0, "the menu's dump-tree")
+        # the new-player layer comes after every card in the dump
+        self.log.wait_for(lambda e: e["type"] == "node" and e["member"] == "layer_new_player", "the menu's dump-tree")
         self.menu = e2elib.Tree([e for e in self.log.events if e["type"] == "node"])
         self.assertEqual(self.menu.screen(), "ChooseGunType")
         # by process: xdotool's --name misses the title SDL sets as UTF-8
@@ -197,6 +199,22 @@ class Window(WindowCase):
         # the game is laid out as on a 2400x1080 screen: 1600 points wide
         self.assertEqual(self.menu.nodes[0]["box"][2:], [1600, 720])
         self.assert_opens(window, "btn_type_08", (1600, 720))
+
+    def test_a_recording_made_in_a_resized_window_replays_the_same(self):
+        recording = os.path.join(e2elib.work_dir("window-recorded-script"), "window.script")
+        window = self.open_window("recorded", (1280, 720), extra=["--record", recording])
+        self.resize(window, 960, 540)
+        self.assert_opens(window, "btn_type_03", (1280, 720))
+        self.resize(window, 1600, 900)
+        self.assert_opens(window, "btn_type_08", (1280, 720))
+        self.display.xdotool("key", "--window", window, "Escape")  # the menu's back key ends the run
+        self.proc.wait(timeout=60)
+        live = self.log.poll()
+        again = replay.replay(self.work, recording, "replay")
+        self.assertEqual(again.status, 0, again.stderr[-3000:])
+        chosen = [e["value"] for e in again.of_type("analytics") if e["event"] == "typeSelected"]
+        self.assertEqual(chosen, ["2", "7"])
+        self.assertIsNone(replay.first_difference(replay.comparable(live), replay.comparable(again.events)))
 
 
 if __name__ == "__main__":
