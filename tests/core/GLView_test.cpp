@@ -96,6 +96,23 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowFitCase{"wider: bars left and right", {2000, 720}, {360, 0, 1280, 720}},
                       WindowFitCase{"narrow and tall", {640, 720}, {0, 180, 640, 360}}));
 
+// Scripts and recordings speak frame pixels; a window of the frame's own size
+// must hand them over bit for bit, or scripted runs would drift.
+TEST(GLView, WindowOfTheFramesSizeIsExactlyTheFrame) {
+  GLView* view = GLView::createWithFrameSize("t", Size(1280, 720));
+  view->setDesignResolutionSize(1280, 720, ResolutionPolicy::FIXED_HEIGHT);
+  view->setWindowSize(960, 540);
+  view->setWindowSize(1280, 720);
+  for (const Vec2 p : {Vec2(0.1f, 0.3f), Vec2(700.37f, 299.93f), Vec2(1279.99f, 719.99f)}) {
+    EXPECT_EQ(view->windowToFrame(p), p);
+    EXPECT_EQ(view->frameToWindow(p), p);
+  }
+  view->setWindowSize(1600, 900);
+  EXPECT_EQ(view->windowToFrame(Vec2(800, 450)), Vec2(640, 360));
+  EXPECT_EQ(view->frameToWindow(Vec2(640, 360)), Vec2(800, 450));
+  AutoreleasePool::current().clear();
+}
+
 TEST(GLView, TouchAfterAResizeIsReadAgainstTheNewSize) {
   ge::testing::HeadlessDriver driver(Size(1280, 720));
   GLView* view = driver.view();
