@@ -102,9 +102,9 @@ class VirtualDisplay:
 
 class Window(unittest.TestCase):
     """Menu, a category, its first gun fired (a held click that moves, then
-    single clicks), bottle mode for a few seconds, back out with Escape until
-    the menu's back key ends the run; then the recording is replayed
-    headless."""
+    single clicks), bottle mode for a few seconds, the focus away and back,
+    back out with Escape until the menu's back key ends the run; then the
+    recording is replayed headless."""
 
     @classmethod
     def setUpClass(cls):
@@ -200,6 +200,13 @@ class Window(unittest.TestCase):
         for _ in range(3):
             time.sleep(0.5)
             x("click", "1")
+        # Away and back: the focus goes to the root window (there is no window
+        # manager to minimise with), then returns.
+        root = x("search", "--maxdepth", "0", "--name", "").stdout.split()[0]
+        time.sleep(0.3)
+        x("windowfocus", root)
+        time.sleep(0.8)
+        x("windowfocus", w)
         time.sleep(0.3)
         back_to_browser = wait_for_scene("pop", "SelectGun")
         x("key", "--window", w, "Escape")
@@ -223,7 +230,7 @@ class Window(unittest.TestCase):
         with open(self.recording, encoding="utf-8") as f:
             text = f.read()
         for word in ("size 1280x720", "app-version 10", "seed ", "touch-down ", "touch-move ", "touch-up ",
-                     "key back"):
+                     "key back", "background", "foreground"):
             self.assertIn(word, text)
 
     def test_the_replay_writes_the_same_event_log(self):
