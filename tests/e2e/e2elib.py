@@ -11,7 +11,8 @@ with the frame it happened in. This module holds what every test needs:
   rendered as short texts such as "ad 1" or "setting isNewPlayer=false",
 - markers: `# @name` at the end of a script line names the frame in which
   that line's input has been given, so a test can ask what happened *then*,
-- `dump-tree` snapshots, looked up by member name.
+- `dump-tree` snapshots, looked up by member name,
+- a virtual X display (Xvfb) for the runs in a real window.
 """
 
 import fnmatch
@@ -398,3 +399,52 @@ def check_neighbours(run, name, at, match, before, after):
         window = trace[max(0, event.index - len(before) - 1):event.index + len(after) + 2]
         return f"{name} [{event.frame}] {event.text}: " + "; ".join(problems) + f"\n    around it: {describe(window)}"
     return None
+
+
+# --- a virtual X display, for runs in a real window ---------------------------------------------
+
+X_SCREEN = (1280, 800)
+
+
+def display_numbers():
+    first, _, last = os.environ.get("E2E_X_DISPLAYS", "90-99").partition("-")
+    return range(int(first), int(last or first) + 1)
+
+
+class VirtualDisplay:
+    """An Xvfb server of X_SCREEN's size on the first free number of E2E_X_DISPLAYS
+    ("FIRST-LAST", default 90-99); a number whose lock file exists is left alone."""
+
+    def __init__(self):
+        self.proc = None
+        self.name = None
+
+    def start(self):
+        if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
+            return "Xvfb or xdotool is not installed (scripts/install-deps.sh installs them)"
+        for n in display_numbers():
+            if os.path.exists(f"/tmp/.X{n}-lock"):
+                continue
+            proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{X_SCREEN[0]}x{X_SCREEN[1]}x24",
+                                     "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline and proc.poll() is None:
+                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                    self.proc, self.name = proc, f":{n}"
+                    return None
+                time.sleep(0.05)
+            proc.kill()
+            proc.wait()
+        return "no X server could start on displays " + os.environ.get("E2E_X_DISPLAYS", "90-99")
+
+    def stop(self):
+        if self.proc is not None:
+            self.proc.terminate()
+            self.proc.wait(timeout=10)
+
+    def xdotool(self, *args):
+        out = subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=self.name),
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=30)
+        if out.returncode != 0:
+            raise AssertionError(f"xdotool {' '.join(map(str, args))}: {out.stderr.strip()}")
+        return out.stdout

@@ -8,8 +8,8 @@ included.
 Window plays the game in a real window on a virtual X display (Xvfb),
 driven by real X input events (xdotool): the player's way in, with the
 timing of a machine that is busy drawing. It is skipped, saying why, where
-Xvfb or xdotool is missing or no X server starts. E2E_X_DISPLAY (":82")
-picks the display number; without it Xvfb takes a free one.
+Xvfb or xdotool is missing or no X server starts; E2E_X_DISPLAYS ("81-85")
+says which display numbers it may take (e2elib.VirtualDisplay).
 
 Monkey records a seeded random script of REPLAY_FRAMES frames (20,000 by
 default, to keep the suite short; REPLAY_FRAMES=100000 for a long one by
@@ -20,7 +20,6 @@ is compared as present, not by value.
 """
 
 import os
-import shutil
 import subprocess
 import time
 import unittest
@@ -29,7 +28,6 @@ import e2elib
 import monkey
 
 WINDOW_SIZE = (1280, 720)
-SCREEN = "1280x800x24"
 MONKEY_SEED = 4_242
 MONKEY_FRAMES = int(os.environ.get("REPLAY_FRAMES", "20000"))
 
@@ -59,47 +57,6 @@ def replay(work, recording, name):
     return e2elib.Run(args, proc.returncode, proc.stderr, e2elib.read_log(log), log)
 
 
-class VirtualDisplay:
-    """Xvfb on E2E_X_DISPLAY, or on a display it picks itself."""
-
-    def __init__(self):
-        self.proc = None
-        self.name = None
-
-    def start(self):
-        """None when running, else why not."""
-        for tool in ("Xvfb", "xdotool"):
-            if shutil.which(tool) is None:
-                return f"{tool} is not installed (scripts/install-deps.sh installs it)"
-        # Xvfb writes its display's number to the descriptor once it is ready
-        # for clients, and nothing when it cannot start (the display taken).
-        wanted = os.environ.get("E2E_X_DISPLAY")
-        read_end, write_end = os.pipe()
-        args = ["Xvfb"] + ([wanted] if wanted else []) + ["-screen", "0", SCREEN, "-nolisten", "tcp",
-                                                          "-displayfd", str(write_end)]
-        self.proc = subprocess.Popen(args, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.PIPE, text=True)
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            number = f.readline().strip()
-        if not number:
-            self.proc.wait(timeout=10)
-            return "Xvfb did not start: " + self.proc.stderr.read().strip()[-300:]
-        self.name = ":" + number
-        if self.xdotool("getmouselocation").returncode != 0:
-            return "xdotool cannot reach the display " + self.name
-        return None
-
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.name or ""),
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=30)
-
-    def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            self.proc.wait(timeout=10)
-
-
 class Window(unittest.TestCase):
     """Menu, a category, its first gun fired (a held click that moves, then
     single clicks), bottle mode for a few seconds, the focus away and back,
@@ -110,7 +67,7 @@ class Window(unittest.TestCase):
     def setUpClass(cls):
         e2elib.require_environment()
         cls.work = e2elib.work_dir("e2e_ReplayWindow")
-        cls.display = VirtualDisplay()
+        cls.display = e2elib.VirtualDisplay()
         why = cls.display.start()
         if why:
             cls.display.stop()
@@ -146,9 +103,11 @@ class Window(unittest.TestCase):
         window = []
 
         def found_window():
-            ids = x("search", "--pid", str(proc.pid)).stdout.split()
-            window[:] = ids[-1:]
-            return bool(ids) or proc.poll() is not None
+            try:
+                window[:] = x("search", "--onlyvisible", "--pid", proc.pid).split()[-1:]
+            except AssertionError:  # none yet
+                pass
+            return bool(window) or proc.poll() is not None
 
         e2elib.wait_for(found_window, 120, "the gunsim window")
         if proc.poll() is not None:
@@ -202,7 +161,7 @@ class Window(unittest.TestCase):
             x("click", "1")
         # Away and back: the focus goes to the root window (there is no window
         # manager to minimise with), then returns.
-        root = x("search", "--maxdepth", "0", "--name", "").stdout.split()[0]
+        root = x("search", "--maxdepth", "0", "--name", "").split()[0]
         time.sleep(0.3)
         x("windowfocus", root)
         time.sleep(0.8)

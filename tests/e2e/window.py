@@ -13,7 +13,6 @@ kept, centred), so a click that opens another card, or none, fails here.
 
 import json
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -22,52 +21,9 @@ import unittest
 import e2elib
 import replay
 
-SCREEN = (1280, 800)
+SCREEN = e2elib.X_SCREEN
 MENU_WAIT = 60          # seconds: a sanitizer build on a busy machine is slow
 CATEGORIES = {"btn_type_03": 2, "btn_type_08": 7}  # SHOTGUNS, EXPLOSIVES -> gunType
-
-
-def display_numbers():
-    first, _, last = os.environ.get("E2E_X_DISPLAYS", "90-99").partition("-")
-    return range(int(first), int(last or first) + 1)
-
-
-class VirtualDisplay:
-    """An Xvfb server of SCREEN's size on the first free number."""
-
-    def __init__(self):
-        self.proc = None
-        self.name = None
-
-    def start(self):
-        if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
-            return "Xvfb or xdotool is not installed (scripts/install-deps.sh installs them)"
-        for n in display_numbers():
-            if os.path.exists(f"/tmp/.X{n}-lock"):
-                continue
-            proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                                     "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.monotonic() + 10
-            while time.monotonic() < deadline and proc.poll() is None:
-                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                    self.proc, self.name = proc, f":{n}"
-                    return None
-                time.sleep(0.05)
-            proc.kill()
-            proc.wait()
-        return "no X server could start on displays " + os.environ.get("E2E_X_DISPLAYS", "90-99")
-
-    def stop(self):
-        if self.proc is not None:
-            self.proc.terminate()
-            self.proc.wait(timeout=10)
-
-    def xdotool(self, *args):
-        out = subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=self.name),
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=30)
-        if out.returncode != 0:
-            raise AssertionError(f"xdotool {' '.join(map(str, args))}: {out.stderr.strip()}")
-        return out.stdout
 
 
 class LiveLog:
@@ -97,7 +53,7 @@ def is_scene(top, action):
 
 
 class WindowCase(unittest.TestCase):
-    display = VirtualDisplay()
+    display = e2elib.VirtualDisplay()
 
     @classmethod
     def setUpClass(cls):
