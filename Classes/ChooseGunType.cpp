@@ -111,7 +111,16 @@ void ChooseGunType::onType07Btn(ge::Ref*, ge::Control::EventType) { onTypeMenu(6
 void ChooseGunType::onType08Btn(ge::Ref*, ge::Control::EventType) { onTypeMenu(7); }
 
 void ChooseGunType::onTypeMenu(int n) {
-  ge::Director::getInstance()->pushScene(SelectGun::createScene(ConfigData::getInstance()->getTypeInfoForType(n)));
+  // A short or unreadable catalogue leaves buttons without a category: they
+  // do nothing, and say why, rather than open a browser of nothing.
+  const ConfigData* catalogue = ConfigData::getInstance();
+  DataGunType* type = catalogue != nullptr ? catalogue->getTypeInfoForType(n) : nullptr;
+  if (type == nullptr) {
+    ge::log("CATALOGUE: no category at position %d (data/config.plist holds %zu); the button does nothing", n,
+            catalogue != nullptr ? catalogue->getAllTypes().size() : size_t{0});
+    return;
+  }
+  ge::Director::getInstance()->pushScene(SelectGun::createScene(type));
   ge::UserDefault::getInstance()->setBoolForKey(kNewPlayerKey, false);
   QXAndroidUtils::showIntersitialAtPos(kTypeChosenAdPosition);
   const std::string position = std::to_string(n);

@@ -128,6 +128,10 @@ Gun::Gun() { ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kFireS
 Gun::~Gun() { ge::log("~Gun"); }
 
 Gun* Gun::createNode(DataGunInfo* gun) {
+  if (gun == nullptr) {
+    ge::log("Gun: no gun to open");
+    return nullptr;
+  }
   ge::NodeLoaderLibrary* library = ge::NodeLoaderLibrary::newDefaultLibrary();
   library->registerNodeLoader("Gun", GunLoader::loader());
   library->registerNodeLoader("GunFire", GunFireLoader::loader());

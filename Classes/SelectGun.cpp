@@ -38,6 +38,7 @@ SelectGun* SelectGun::create() { return ge::createRef<SelectGun>(); }
 SelectGun::~SelectGun() { ge::log("~SelectGun"); }
 
 ge::Scene* SelectGun::createScene(DataGunType* type) {
+  GE_EXPECT(type != nullptr, "SelectGun::createScene needs a category");
   ge::Scene* scene = ge::Scene::create();
   SelectGun* layer = createNode();
   if (layer == nullptr) return scene;
@@ -83,6 +84,7 @@ void SelectGun::onNodeLoaded(ge::Node*, ge::NodeLoader*) {
 void SelectGun::initUI() {
   createTableView();
   createPageController();
+  if (gunType == nullptr) return;  // no category: an empty browser, not a crash
   titleLabel->setString(gunType->getName());
   girlSprite->setSpriteFrame(formatWithType("girl_%s.png", gunType->getType()));
   titleSprite->setSpriteFrame(formatWithType("button_gun_type_%s.png", gunType->getType()));
@@ -130,12 +132,14 @@ void SelectGun::addNewPlayerGuideCover() {
 }
 
 DataGunInfo* SelectGun::leftGunInfoWithIndex(long n) const {
+  if (gunType == nullptr) return nullptr;
   const std::vector<DataGunInfo*> guns = gunType->getGuns();
   const size_t position = static_cast<size_t>(2 * n);
   return n >= 0 && position < guns.size() ? guns[position] : nullptr;
 }
 
 DataGunInfo* SelectGun::rightGunInfoWithIndex(long n) const {
+  if (gunType == nullptr) return nullptr;
   const std::vector<DataGunInfo*> guns = gunType->getGuns();
   const size_t position = static_cast<size_t>(2 * n + 1);
   return n >= 0 && position < guns.size() ? guns[position] : nullptr;

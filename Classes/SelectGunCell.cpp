@@ -25,6 +25,7 @@ void SelectGunCell::updateWithInfo(DataGunInfo* left, DataGunInfo* right) {
 }
 
 SelectGunCellOneGun* SelectGunCell::addPreview(DataGunInfo* gun, const char* side, float x) {
+  if (gun == nullptr) return nullptr;
   SelectGunCellOneGun* preview = SelectGunCellOneGun::createNode(gun, side);
   if (preview == nullptr) return nullptr;
   preview->setPosition(x, 0);

@@ -58,8 +58,10 @@ std::string defaultWritablePath() {
   return withSlash(withSlash(base) + (ec || program.empty() ? "ge" : program));
 }
 
-Data readWholeFile(const std::string& path) {
+// `readable` is false when the failure has been logged; an empty file is readable.
+Data readWholeFile(const std::string& path, bool& readable) {
   Data data;
+  readable = false;
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   struct stat st {};
   if (!file || ::fstat(::fileno(file.get()), &st) != 0) {
@@ -71,10 +73,12 @@ Data readWholeFile(const std::string& path) {
     return data;
   }
   size_t size = static_cast<size_t>(st.st_size);
+  readable = true;
   if (size == 0) return data;
   auto* bytes = static_cast<uint8_t*>(std::malloc(size));
   if (bytes == nullptr) {
     log("FILES: no memory for \"%s\" (%zu bytes)", path.c_str(), size);
+    readable = false;
     return data;
   }
   size_t got = std::fread(bytes, 1, size, file.get());
@@ -216,27 +220,39 @@ std::string FileUtils::getStringFromFile(const std::string& name) {
   return std::string(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
 }
 
+// A file that cannot be found or read has had its one log line already: the
+// parser is not asked to add "empty" to it.
 ValueMap FileUtils::getValueMapFromFile(const std::string& name) {
-  Data data = readThroughHook(name, &FileReadHook::readPlist);
+  bool readable = false;
+  Data data = readThroughHook(name, &FileReadHook::readPlist, &readable);
+  if (!readable) return {};
   return plist::parseValueMap(reinterpret_cast<const char*>(data.getBytes()), data.getSize(), name);
 }
 
 ValueVector FileUtils::getValueVectorFromFile(const std::string& name) {
-  Data data = readThroughHook(name, &FileReadHook::readPlist);
+  bool readable = false;
+  Data data = readThroughHook(name, &FileReadHook::readPlist, &readable);
+  if (!readable) return {};
   return plist::parseValueVector(reinterpret_cast<const char*>(data.getBytes()), data.getSize(), name);
 }
 
-Data FileUtils::readThroughHook(const std::string& name, HookRead read) {
+Data FileUtils::readThroughHook(const std::string& name, HookRead read, bool* readable) {
+  bool ignored = false;
+  bool& found = readable ? *readable : ignored;
+  found = false;
   std::string resolved = fullPathForFilename(name);
   if (FileReadHook* hook = _hook.load()) {
     Data out;
-    if ((hook->*read)(name, resolved, out)) return out;
+    if ((hook->*read)(name, resolved, out)) {
+      found = true;
+      return out;
+    }
   }
   if (!isAbsolutePath(resolved)) {
     log("FILES: cannot find \"%s\"", name.c_str());
     return {};
   }
-  return readWholeFile(resolved);
+  return readWholeFile(resolved, found);
 }
 
 // --- end of the hooked reads ---

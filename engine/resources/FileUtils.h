@@ -88,7 +88,8 @@ class FileUtils {
   std::string searchFor(const std::string& name, std::vector<std::string> paths) const;
   using HookRead = bool (FileReadHook::*)(const std::string&, const std::string&, Data&);
   // The one place the hooked reads meet the hook.
-  Data readThroughHook(const std::string& name, HookRead read);
+  // `readable`, when given, is false when the file could not be found or read (logged).
+  Data readThroughHook(const std::string& name, HookRead read, bool* readable = nullptr);
   void resetState();
 
   mutable std::mutex _mutex;  // guards everything below except the hook

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ConfigData.h"
 #include "DataGunType.h"
+#include "QXPageController.h"
 #include "SelectGun.h"
 #include "core/AutoreleasePool.h"
 #include "core/Director.h"
@@ -22,6 +25,7 @@
 #include "jni/support/TestJvm.h"
 #include "layout/LayoutCache.h"
 #include "resources/FileUtils.h"
+#include "resources/Plist.h"
 #include "resources/ResourcesTestSupport.h"
 #include "resources/SpriteFrameCache.h"
 #include "resources/TextureCache.h"
@@ -307,6 +311,167 @@ TEST_F(ChooseGunTypeTest, TheMenuLogsItsDestructor) {
   driver->step(2, 0);
   const std::vector<std::string> lines = log.take();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "~ChooseGunType"), lines.end());
+}
+
+// --- a damaged or incomplete catalogue -----------------------------------------------
+
+// The generated assets with another data/config.plist (or none): every other
+// top-level entry is a link to the real one.
+class ChooseGunTypeCatalogueTest : public ChooseGunTypeTest {
+ protected:
+  using Catalogue = std::function<void(const std::string& path)>;
+
+  void useCatalogue(const Catalogue& write) {
+    namespace fs = std::filesystem;
+    assets = std::make_unique<ge::restest::TempDir>();
+    const fs::path root = fs::path(assets->path());
+    for (const auto& entry : fs::directory_iterator(assetRoot())) {
+      if (entry.path().filename() != "data") fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+    }
+    fs::create_directories(root / "data");
+    if (write) write((root / "data" / "config.plist").string());
+    ConfigData::resetForTests();
+    ge::FileUtils::getInstance()->setSearchPaths({assets->path()});
+  }
+
+  static ge::ValueVector realCatalogue() {
+    const std::string text = ge::restest::readFile(assetRoot() + "data/config.plist");
+    return ge::plist::parseValueVector(text.data(), text.size());
+  }
+  static Catalogue bytes(const std::string& content) {
+    return [content](const std::string& path) { std::ofstream(path, std::ios::binary) << content; };
+  }
+  static Catalogue edited(const std::function<void(ge::ValueVector&)>& edit) {
+    ge::ValueVector categories = realCatalogue();
+    edit(categories);
+    return bytes(ge::plist::writeValueVector(categories));
+  }
+
+  // The lines the first read of the catalogue writes about its file.
+  std::vector<std::string> readCatalogue() {
+    log.take();
+    ConfigData::getInstance();
+    std::vector<std::string> about;
+    for (const std::string& line : log.take()) {
+      if (line.find("config.plist") != std::string::npos) about.push_back(line);
+    }
+    return about;
+  }
+
+  std::unique_ptr<ge::restest::TempDir> assets;
+};
+
+std::string garbageBytes(size_t n) {
+  std::string s;
+  uint32_t x = 2463534242u;
+  for (size_t i = 0; i < n; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    s += static_cast<char>(x & 0xFF);
+  }
+  return s;
+}
+
+struct DamagedCatalogue {
+  const char* what;
+  std::function<void(const std::string&)> write;  // null: no file at all
+  const char* reported;                           // the one line, or its start
+};
+
+// Whatever is wrong with the file, it is said once and no button crashes:
+// every one of them finds no category and does nothing else.
+TEST_F(ChooseGunTypeCatalogueTest, AnUnreadableCatalogueIsReportedOnceAndNoButtonOpensAnything) {
+  const std::string real = ge::restest::readFile(assetRoot() + "data/config.plist");
+  const DamagedCatalogue cases[] = {
+      {"missing", nullptr, "FILES: cannot find \"data/config.plist\""},
+      {"empty", bytes(""), "PLIST: cannot read data/config.plist: empty"},
+      {"cut short", bytes(real.substr(0, real.size() / 2)), "PLIST: cannot read data/config.plist: not XML"},
+      {"garbage", bytes(garbageBytes(4096)), "PLIST: cannot read data/config.plist: not XML"},
+      {"a dictionary at the top", bytes("<plist><dict><key>type</key><string>01</string></dict></plist>"),
+       "PLIST: cannot read data/config.plist: top element is not <array>"},
+  };
+  for (const DamagedCatalogue& c : cases) {
+    SCOPED_TRACE(c.what);
+    useCatalogue(c.write);
+    const std::vector<std::string> about = readCatalogue();
+    ASSERT_EQ(about.size(), 1u) << (about.empty() ? "nothing said" : about[0] + " ... " + about.back());
+    EXPECT_EQ(about[0].rfind(c.reported, 0), 0u) << about[0];
+    EXPECT_TRUE(ConfigData::getInstance()->getAllTypes().empty());
+
+    ChooseGunType* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    for (int position = 0; position < ChooseGunType::kTypeCount; ++position) {
+      SCOPED_TRACE(position);
+      takeCalls({});
+      log.take();
+      tapOn(menu->getTypeButton(position));
+      EXPECT_EQ(ge::Director::getInstance()->getSceneStackDepth(), 1u);
+      EXPECT_EQ(topMenu(), menu);
+      EXPECT_EQ(takeCalls({"showIntersitialAtPos", "umengCount"}), std::vector<HelperCall>{});
+      EXPECT_EQ(log.take(), std::vector<std::string>{"CATALOGUE: no category at position " + std::to_string(position) +
+                                                     " (data/config.plist holds 0); the button does nothing"});
+    }
+    EXPECT_TRUE(ge::UserDefault::getInstance()->getBoolForKey("isNewPlayer", true)) << "no choice was made";
+  }
+}
+
+TEST_F(ChooseGunTypeCatalogueTest, ACategoryTheCatalogueDoesNotHoldDoesNothingWhileTheOthersOpen) {
+  useCatalogue(edited([](ge::ValueVector& categories) { categories.pop_back(); }));
+  EXPECT_EQ(readCatalogue(), std::vector<std::string>{});
+  ChooseGunType* menu = showMenu();
+  for (int position = 0; position < 7; ++position) {
+    SCOPED_TRACE(position);
+    tapOn(menu->getTypeButton(position));
+    ASSERT_NE(topLayer<SelectGun>(), nullptr);
+    driver->pressKey(EventKeyboard::KeyCode::KEY_BACK);
+    driver->step(1, 0);
+  }
+  log.take();
+  takeCalls({});
+  tapOn(menu->getTypeButton(7));
+  EXPECT_EQ(topMenu(), menu);
+  EXPECT_EQ(takeCalls({"showIntersitialAtPos", "umengCount"}), std::vector<HelperCall>{});
+  EXPECT_EQ(log.take(), std::vector<std::string>{
+                            "CATALOGUE: no category at position 7 (data/config.plist holds 7); the button does nothing"});
+}
+
+// A category with no guns - an empty list, no list at all, or not even a
+// dictionary - still opens its browser, with no cells and no page dots.
+TEST_F(ChooseGunTypeCatalogueTest, ACategoryWithoutGunsOpensABrowserWithNoCells) {
+  struct Case {
+    const char* what;
+    std::function<void(ge::ValueVector&)> edit;
+  };
+  const Case cases[] = {
+      {"an empty gun list", [](ge::ValueVector& c) { c[2].asValueMap()["guns"] = ge::Value(ge::ValueVector{}); }},
+      {"no gun list", [](ge::ValueVector& c) { c[2].asValueMap().erase("guns"); }},
+      {"a string for a category", [](ge::ValueVector& c) { c[2] = ge::Value("not a category"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    useCatalogue(edited(c.edit));
+    readCatalogue();
+    ChooseGunType* menu = showMenu();
+    takeCalls({});
+    tapOn(menu->getTypeButton(2));
+    ASSERT_EQ(ge::Director::getInstance()->getSceneStackDepth(), 2u);
+    SelectGun* browser = topLayer<SelectGun>();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->getGunType(), ConfigData::getInstance()->getTypeInfoForType(2));
+    EXPECT_EQ(browser->numberOfCellsInTableView(browser->getTableView()), 0);
+    EXPECT_EQ(browser->getTableView()->cellAtIndex(0), nullptr);
+    EXPECT_TRUE(browser->getPageController()->getDots().empty());
+    EXPECT_EQ(takeCalls({"umengCount"}),
+              std::vector<HelperCall>{ge::testjvm::call({"umengCount", "typeSelected", "gunType", "2"})});
+    // Its page buttons and back key work as ever.
+    browser->onNextPageBtn(nullptr, ge::Control::EventType::TOUCH_UP_INSIDE);
+    browser->onPrePageBtn(nullptr, ge::Control::EventType::TOUCH_UP_INSIDE);
+    driver->step(30, 1.0f / 60);
+    driver->pressKey(EventKeyboard::KeyCode::KEY_BACK);
+    driver->step(1, 0);
+    EXPECT_EQ(topMenu(), menu);
+  }
 }
 
 }  // namespace

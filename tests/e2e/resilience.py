@@ -7,6 +7,8 @@ Run one case:  GUNSIM=... GUNSIM_ASSETS=... BIGFILE=... python3 resilience.py Jo
 import errno
 import hashlib
 import os
+import plistlib
+import random
 import sqlite3
 import subprocess
 import tempfile
@@ -238,6 +240,122 @@ class StoreOnFullDisk(unittest.TestCase):
     def test_no_good_store_is_moved_aside(self):
         for listing in (self.listing, self.listing_mid):
             self.assertEqual([name for name in listing if "corrupt" in name], [], listing)
+
+
+def asset_root_with_catalogue(folder, content):
+    """The built assets with `content` as data/config.plist (None: no such
+    file); every other top-level entry is a link to the real one."""
+    os.makedirs(os.path.join(folder, "data"))
+    for name in os.listdir(e2elib.ASSETS):
+        if name != "data":
+            os.symlink(os.path.join(e2elib.ASSETS, name), os.path.join(folder, name))
+    if content is not None:
+        with open(os.path.join(folder, "data", "config.plist"), "wb") as f:
+            f.write(content)
+    return folder
+
+
+def edited_catalogue(edit):
+    with open(os.path.join(e2elib.ASSETS, "data", "config.plist"), "rb") as f:
+        categories = plistlib.load(f)
+    edit(categories)
+    return plistlib.dumps(categories, fmt=plistlib.FMT_XML)
+
+
+class DamagedCatalogue(unittest.TestCase):
+    """Every category button of the menu tapped in turn, over catalogues that
+    are missing, empty, cut short, garbage, short of a category, or holding a
+    category without guns. Nothing crashes and the JVM leaves no crash report:
+    a category the catalogue does not hold does nothing and says why, one
+    without guns opens a browser with no cells. A catalogue that cannot be
+    read at all may also be refused before the first frame (exit 2, one
+    `gunsim:` line)."""
+
+    CASES = {
+        # name: (content, positions it lacks (1-based), positions without guns)
+        "missing": (None, set(range(1, 9)), set()),
+        "empty": (b"", set(range(1, 9)), set()),
+        "cut short": ("half", set(range(1, 9)), set()),
+        "garbage": (random.Random(19).randbytes(4096), set(range(1, 9)), set()),
+        "short of a category": (edited_catalogue(lambda c: c.pop()), {8}, set()),
+        "a category without guns": (edited_catalogue(lambda c: c[2].update(guns=[])), set(), {3}),
+    }
+
+    @classmethod
+    def setUpClass(cls):
+        e2elib.require_environment()
+        cls.work = e2elib.work_dir("e2e_DamagedCatalogue")
+        with open(os.path.join(e2elib.ASSETS, "data", "config.plist"), "rb") as f:
+            real = f.read()
+        cls.runs = {}
+        for number, (name, (content, _, _)) in enumerate(cls.CASES.items()):
+            if content == "half":
+                content = real[:len(real) // 2]
+            root = asset_root_with_catalogue(os.path.join(cls.work, f"assets-{number}"), content)
+            cwd = os.path.join(cls.work, f"cwd-{number}")
+            os.makedirs(cwd)
+            log_path = os.path.join(cls.work, f"run-{number}.jsonl")
+            script = e2elib.script_path("catalogue_taps.script")
+            args = e2elib.gunsim_command(script, os.path.join(cls.work, f"data-{number}"), assets=root,
+                                         log_path=log_path, extra=["--draw-every", "0", "--stay-on-exit"])
+            proc = subprocess.run(args, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                  timeout=300)
+            events = e2elib.read_log(log_path) if os.path.exists(log_path) else []
+            with open(script, encoding="utf-8") as f:
+                markers = e2elib.script_markers(f.read())
+            cls.runs[name] = (e2elib.Run(args, proc.returncode, proc.stderr, events, log_path, markers),
+                              sorted(os.listdir(cwd)))
+
+    def test_no_run_crashes_or_leaves_a_crash_report(self):
+        for name, (run, left_in_cwd) in self.runs.items():
+            with self.subTest(name):
+                self.assertIn(run.status, (0, 2), run.stderr[-3000:])
+                self.assertIsNone(run.sanitizer_report())
+                self.assertEqual(left_in_cwd, [])
+
+    def check_taps(self, run, lacking, without_guns, holds):
+        for position in range(1, 9):
+            with self.subTest(position=position):
+                tapped, after = run.at(f"tap_{position}"), run.at(f"after_{position}")
+                pushes = [e.text for e in run.trace if tapped <= e.frame <= after and e.text.startswith("scene push")]
+                said = [e["text"] for e in run.of_type("log")
+                        if tapped <= e["frame"] <= after and e["text"].startswith("CATALOGUE:")]
+                if position in lacking:
+                    self.assertEqual(pushes, [])
+                    self.assertEqual(said, [f"CATALOGUE: no category at position {position - 1} "
+                                            f"(data/config.plist holds {holds}); the button does nothing"])
+                    continue
+                self.assertEqual(pushes, ["scene push SelectGun 2"])
+                self.assertEqual(said, [])
+                tree = run.dump(after)
+                previews = tree.of_class("SelectGunCellOneGun")
+                if position in without_guns:
+                    self.assertEqual(tree.of_class("SelectGunCell"), [])
+                    self.assertEqual(previews, [])
+                else:
+                    self.assertNotEqual(previews, [])
+
+    def test_a_readable_catalogue_opens_what_it_holds_and_nothing_else(self):
+        for name in ("short of a category", "a category without guns"):
+            with self.subTest(name):
+                run, _ = self.runs[name]
+                _, lacking, without_guns = self.CASES[name]
+                self.assertEqual(run.status, 0, run.stderr[-3000:])
+                self.check_taps(run, lacking, without_guns, 8 - len(lacking))
+
+    def test_an_unreadable_catalogue_is_refused_or_leaves_every_button_inert(self):
+        for name in ("missing", "empty", "cut short", "garbage"):
+            with self.subTest(name):
+                run, _ = self.runs[name]
+                if run.status == 2:
+                    lines = run.stderr.splitlines()
+                    self.assertEqual(len(lines), 1, run.stderr)
+                    self.assertRegex(lines[0], r"^gunsim: .*config\.plist")
+                    continue
+                about = [e["text"] for e in run.of_type("log") if "config.plist" in e["text"]
+                         and not e["text"].startswith("CATALOGUE:")]
+                self.assertEqual(len(about), 1, about)
+                self.check_taps(run, set(range(1, 9)), set(), 0)
 
 
 class JoinUnderFileSizeLimit(unittest.TestCase):
