@@ -10,6 +10,12 @@ function(ge_add_test)
     set(T_TIMEOUT 300)
   endif()
   set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;GE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};GE_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    # ctest runs the program itself under the emulator; a child program of
+    # ours that a test starts needs it too (GE_TEST_EMULATOR, words by spaces).
+    string(JOIN " " emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+    list(APPEND env "GE_TEST_EMULATOR=${emulator}")
+  endif()
   if(T_ENV)
     list(APPEND env ${T_ENV})
   endif()

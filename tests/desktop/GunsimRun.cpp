@@ -7,19 +7,35 @@
 
 #include <fcntl.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 extern char** environ;
 
 namespace gunsimtest {
+namespace {
+
+// In a cross build the program is the target's: the emulator that runs this
+// test must run it too, since the kernel cannot.
+std::vector<std::string> emulatorWords() {
+  std::vector<std::string> words;
+  if (const char* emulator = std::getenv("GE_TEST_EMULATOR")) {
+    std::istringstream in(emulator);
+    for (std::string word; in >> word;) words.push_back(word);
+  }
+  return words;
+}
+
+}  // namespace
 
 RunResult runGunsim(const std::vector<std::string>& args) {
   TempDir capture("gunsim_capture");
   const std::string out = (capture / "stdout").string();
   const std::string err = (capture / "stderr").string();
 
-  std::vector<std::string> words{GUNSIM_PROGRAM};
+  std::vector<std::string> words = emulatorWords();
+  words.emplace_back(GUNSIM_PROGRAM);
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
@@ -30,7 +46,7 @@ RunResult runGunsim(const std::vector<std::string>& args) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   RunResult result;
   if (spawned != 0) {
