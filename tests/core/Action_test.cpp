@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "ProgrammerErrorTest.h"
 #include "core/Action.h"
 #include "core/ActionManager.h"
 
@@ -214,6 +215,7 @@ TEST_F(ActionTest, ActionsAreFoundAndStoppedByTag) {
 using ActionDeathTest = ActionTest;
 
 TEST_F(ActionDeathTest, RunningOneActionOnTwoNodesIsCaught) {
+  GE_SKIP_UNLESS_PROGRAMMER_ERRORS_ABORT();
   Action* a = node->runAction(DelayTime::create(1));
   Node* other = Node::create();
   EXPECT_DEATH(other->runAction(a), "clone");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreTestSupport.h"
+#include "ProgrammerErrorTest.h"
 #include "core/AutoreleasePool.h"
 #include "core/Ref.h"
 
@@ -90,6 +91,7 @@ TEST_F(RefTest, RefPtrKeepsTheObjectPastTheFrame) {
 using RefDeathTest = RefTest;
 
 TEST_F(RefDeathTest, ReleasingAnObjectThatOnlyThePoolOwnsIsCaught) {
+  GE_SKIP_UNLESS_PROGRAMMER_ERRORS_ABORT();
   int destroyed = 0;
   Probe* p = createRef<Probe>(&destroyed, true);
   EXPECT_DEATH(p->release(), "over-release");

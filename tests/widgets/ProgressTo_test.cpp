@@ -6,6 +6,7 @@
 
 #include "core/Director.h"
 #include "core/Scene.h"
+#include "ProgrammerErrorTest.h"
 #include "render/RenderTestSupport.h"
 #include "testing/HeadlessDriver.h"
 #include "widgets/ProgressTimer.h"
@@ -60,6 +61,7 @@ TEST_F(ProgressToTest, CloneRunsTheSameTweenOnAnotherBar) {
 }
 
 TEST(ProgressToDeathTest, RunningOnANodeThatIsNotAProgressTimerIsAProgrammerError) {
+  GE_SKIP_UNLESS_PROGRAMMER_ERRORS_ABORT();
   RefPtr<Node> node = Node::create();
   RefPtr<ProgressTo> action = ProgressTo::create(1, 50);
   EXPECT_DEATH(action->startWithTarget(node.get()), "ProgressTimer");
