@@ -317,7 +317,7 @@ void Gun::fireAsNoBullet() {
 
 void Gun::fireOneTime(float) {
   const long now = ge::processorClock();
-  const double sinceLastShot = static_cast<double>(now - lastShotClock) / ge::kClocksPerSecond;
+  const double sinceLastShot = static_cast<double>(ge::clockTicksBetween(lastShotClock, now)) / ge::kClocksPerSecond;
   if (isFiring && sinceLastShot < kMinShotInterval) return;
   lastShotClock = now;
 

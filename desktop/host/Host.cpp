@@ -137,7 +137,7 @@ void Host::startEngine() {
   if (framePaced()) {
     // Processor time, which the gun's shot gate reads, follows the frames
     // too; otherwise how fast the machine runs would decide which shots fire.
-    ge::setProcessorClock([this] { return static_cast<long>(_frames) * kTicksPerFrame; });
+    ge::setProcessorClock([this] { return ge::clockTicksAtFrame(_frames, kTicksPerFrame); });
     // And so does whether an effect still sounds, which decides whether a
     // stop is reported.
     ge::AudioEngine::setPlaybackClock([this] { return static_cast<double>(_frames) / kFramesPerSecond; });

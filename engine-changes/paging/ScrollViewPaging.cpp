@@ -115,7 +115,7 @@ bool Paging::__pageTouchEnd() {
   const Vec2 offset = _view->getContentOffset();
   // Positive when the content went toward lower coordinates: on to the next page.
   const double distance = _state->touchStartOffset - static_cast<double>(across ? offset.x : offset.y);
-  const long ticks = processorClock() - _state->touchStartTime;
+  const long ticks = clockTicksBetween(_state->touchStartTime, processorClock());
   const double speed = ticks != 0 ? distance / static_cast<double>(ticks) : 0.0;
 
   int target = _state->currentPage;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,29 @@ TEST_F(GunTest, TheGateReadsProcessorTimeNotFrameTime) {
   clockSeconds += 0.05;
   tapAt(kOnGun);
   EXPECT_EQ(roundsFired(gun), 2);
+}
+
+// A long-sized clock() wraps (after 36 minutes of processor time where a long
+// has 32 bits); a shot just before the wrap must not stall the gate after it.
+TEST_F(GunTest, TheGateMeasuresAcrossTheProcessorClocksWrap) {
+  const struct {
+    long gap;  // ticks between the two touches
+    int rounds;
+  } cases[] = {{30'000, 1}, {100'000, 2}};
+  long ticks = 0;
+  auto fixtureClock = ge::setProcessorClock([&ticks] { return ticks; });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gap);
+    ticks = LONG_MAX - 20'000;
+    Gun* gun = openGun("01", "01");
+    ASSERT_NE(gun, nullptr);
+    tapAt(kOnGun);
+    ticks = static_cast<long>(static_cast<unsigned long>(ticks) + static_cast<unsigned long>(c.gap));
+    driver->step(1, 0.02f);
+    tapAt(kOnGun);
+    EXPECT_EQ(roundsFired(gun), c.rounds);
+  }
+  ge::setProcessorClock(std::move(fixtureClock));
 }
 
 // --- automatic fire ---------------------------------------------------------------------
