@@ -186,10 +186,18 @@ bool BigFile::doJoinFile(const std::string& source, const std::string& archive, 
   if (!list.isNull() && !list.isArray()) return fail(error, "index " + indexPath + " lists " + sourceName + " wrongly");
 
   struct stat st {};
+  errno = 0;
   const bool existed = ::stat(archive.c_str(), &st) == 0;
-  const unsigned long start = existed ? static_cast<unsigned long>(st.st_size) : 0;
+  // Only a missing archive starts at 0. Any other failure (a size past what
+  // a 32-bit off_t holds, say) must not be taken for one: the entry would
+  // point at the wrong bytes and a rollback would remove the archive.
+  if (!existed && errno != ENOENT) {
+    return fail(error, "archive " + archive + " cannot be examined: " + std::strerror(errno));
+  }
   // The reader takes offsets as 32-bit ints; bytes past that could never be read back.
-  if (start > INT_MAX || len > INT_MAX - start) return fail(error, "archive " + archive + " would pass 2 GiB");
+  if (existed && st.st_size > INT_MAX) return fail(error, "archive " + archive + " would pass 2 GiB");
+  const unsigned long start = existed ? static_cast<unsigned long>(st.st_size) : 0;
+  if (len > INT_MAX - start) return fail(error, "archive " + archive + " would pass 2 GiB");
 
   if (!isMp3(sourceName)) rc4_crypt(key->c_str(), data.get(), len);
   bool opened = false;

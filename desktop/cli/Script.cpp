@@ -17,8 +17,10 @@ namespace gunsim {
 namespace {
 
 constexpr int kFramesPerSecond = 60;
-// Longer than any run could want; keeps frame arithmetic far from overflow.
-constexpr long kMaxFrames = 1L << 40;
+// Longer than any run could want (about 200 days), the same on every
+// processor, and half of what a 32-bit long holds, so a frame count plus one
+// more wait still fits.
+constexpr long kMaxFrames = 1L << 30;
 constexpr size_t kMaxScreenshotName = 100;
 
 // A line's words; errors name the command they belong to.

@@ -163,7 +163,8 @@ TEST_F(SelectGunTest, AReusedCellIsRefilledWithThePairOfItsNewPage) {
   SelectGun* browser = openBrowser(catalogueType("01"));
   SelectGunCell* first = shownCell(browser, 0);
   ASSERT_NE(first, nullptr);
-  SelectGunCellOneGun* firstLeft = first->getLeftPreview();
+  // Held, so that a new preview cannot be given the old one's freed memory.
+  const ge::RefPtr<SelectGunCellOneGun> firstLeft(first->getLeftPreview());
 
   tapAt(kNextButton);
   run(0.3);
@@ -176,7 +177,7 @@ TEST_F(SelectGunTest, AReusedCellIsRefilledWithThePairOfItsNewPage) {
   EXPECT_EQ(shownCell(browser, 0), nullptr);
   ASSERT_NE(last->getLeftPreview(), nullptr);
   ASSERT_NE(last->getRightPreview(), nullptr);
-  EXPECT_NE(last->getLeftPreview(), firstLeft);
+  EXPECT_NE(last->getLeftPreview(), firstLeft.get());
   EXPECT_EQ(last->getLeftPreview()->getGunInfo()->getIndex(), "05");
   EXPECT_EQ(last->getRightPreview()->getGunInfo()->getIndex(), "06");
   EXPECT_EQ(last->getChildrenCount(), 2u);

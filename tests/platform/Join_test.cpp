@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 #include "platform/ArchiveFixture.h"
@@ -218,6 +220,27 @@ TEST_F(Join, PastTheFileSizeLimitFailsAndLeavesArchiveAndIndexAsTheyWere) {
   // Within the limit the same join works: the limit was the only reason.
   FileSizeLimit roomy(1 << 20);
   EXPECT_TRUE(join(src / "big.png", out / "arch.pak"));
+}
+
+// Index offsets are 32-bit ints: an archive that would reach past 2 GiB takes
+// nothing more, and one already past it (sizes a 32-bit long cannot hold)
+// must not be taken for an empty or a short one. The archives are sparse.
+TEST_F(Join, AnArchiveThatWouldPass2GiBTakesNothingAndKeepsItsLength) {
+  const std::uintmax_t sizes[] = {(1ull << 31) - 4, (1ull << 31) + 10, (1ull << 32) + 5};
+  ASSERT_TRUE(join(src / "b.ccbi", out / "small.pak"));
+  const auto indexBefore = readFile(out / BigFile::kPatchIndexName);
+  for (std::uintmax_t size : sizes) {
+    SCOPED_TRACE(size);
+    const auto archive = out / "huge.pak";
+    { std::ofstream create(archive); }
+    std::filesystem::resize_file(archive, size);
+    std::string error;
+    EXPECT_FALSE(join(src / "a.png", archive, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(std::filesystem::file_size(archive), size);
+    EXPECT_EQ(readFile(out / BigFile::kPatchIndexName), indexBefore);
+    std::filesystem::remove(archive);
+  }
 }
 
 TEST_F(Join, ArchiveThatCannotBeOpenedFailsBeforeAnythingChanges) {

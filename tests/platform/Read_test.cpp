@@ -12,7 +12,7 @@ namespace {
 
 using namespace archive_test;
 
-std::string entry(const std::string& tarfile, long start, long len, const std::string& name) {
+std::string entry(const std::string& tarfile, long long start, long long len, const std::string& name) {
   return R"({"tarfile":")" + tarfile + R"(","start":)" + std::to_string(start) + R"(,"len":)" +
          std::to_string(len) + R"(,"type":"b","name":")" + name + R"("})";
 }
