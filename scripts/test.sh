@@ -36,4 +36,9 @@ if (cd "$FUZZ_BUILD" && ctest -N -L fuzz | grep -q 'Total Tests: [1-9]'); then
   cmake --build "$FUZZ_BUILD" -j "$JOBS" --target $targets
   (cd "$FUZZ_BUILD" && ctest --output-on-failure -j "$JOBS" -L fuzz) || status=$?
 fi
+# The phones' processors: the suites of both ARM targets, cross-built and run
+# under qemu-user (Release, no sanitizers). GE_SKIP_ARM=1 leaves them out.
+if [[ "${GE_SKIP_ARM:-0}" != 1 ]]; then
+  GE_ARM_REFERENCE="$BUILD" bash scripts/test-arm.sh || status=$?
+fi
 exit $status

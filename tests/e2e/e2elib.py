@@ -19,6 +19,7 @@ import fnmatch
 import json
 import os
 import re
+import shlex
 import shutil
 import signal
 import sqlite3
@@ -35,6 +36,8 @@ GUNSIM = os.environ.get("GUNSIM", "")
 ASSETS = os.environ.get("GUNSIM_ASSETS", "")
 PACKED = os.environ.get("GUNSIM_PACKED", "")
 WORK = os.environ.get("E2E_WORK", "")
+# A cross build's gunsim is the target's program: it runs under this emulator.
+EMULATOR = shlex.split(os.environ.get("GE_TEST_EMULATOR", ""))
 
 # What a sanitizer prints when it finds something; any of these on standard
 # error fails a run, whatever its exit status.
@@ -244,7 +247,7 @@ class Tree:
 
 def gunsim_command(script, data_dir, app_version=10, assets=None, log_path=None, screenshot_dir=None,
                    extra=()):
-    args = [GUNSIM, "--headless", "--script", script, "--data-dir", data_dir,
+    args = EMULATOR + [GUNSIM, "--headless", "--script", script, "--data-dir", data_dir,
             "--app-version", str(app_version), "--assets", assets or ASSETS, "--event-log", log_path]
     if screenshot_dir:
         args += ["--screenshot-dir", screenshot_dir]

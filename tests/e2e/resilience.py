@@ -376,7 +376,7 @@ class JoinUnderFileSizeLimit(unittest.TestCase):
             f.write(os.urandom(64 * 1024))
 
     def join(self, folder, source, limit_blocks=None):
-        command = [BIGFILE, "join", "--package", PACKAGE, os.path.join(self.sources, source),
+        command = e2elib.EMULATOR + [BIGFILE, "join", "--package", PACKAGE, os.path.join(self.sources, source),
                    os.path.join(folder, "bigfilefloors.lua"), "b", source, folder]
         if limit_blocks is not None:
             # ulimit -f counts 1024-byte blocks; exec so the limit and its signal meet the tool itself.

@@ -3,7 +3,8 @@
 # A test program that starts a real Java VM (ge::testjvm::start) whose class
 # path is the given jars: the program sees it as the string macro
 # GE_TEST_JAVA_CLASSPATH (empty without JARS), and the jars are built first.
-# Included from every tests folder that has such programs.
+# Included from every tests folder that has such programs. They carry the
+# label "jvm", which a cross build leaves out when the target's VM cannot run.
 #
 # What such a program needs in its environment, and why:
 #  - LSAN_OPTIONS naming tests/jni/jvm-lsan.supp: LeakSanitizer would
@@ -19,7 +20,7 @@
 #    still buffered when LeakSanitizer ends a process is lost.
 function(ge_add_jvm_test)
   cmake_parse_arguments(J "" "NAME" "SOURCES;LIBS;JARS" ${ARGN})
-  ge_add_test(NAME ${J_NAME} SOURCES ${J_SOURCES} LIBS ${J_LIBS} ge_test_jvm
+  ge_add_test(NAME ${J_NAME} SOURCES ${J_SOURCES} LIBS ${J_LIBS} ge_test_jvm LABELS jvm
     ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/jni/jvm-lsan.supp")
   set(classpath "")
   foreach(jar ${J_JARS})
