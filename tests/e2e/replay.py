@@ -51,8 +51,9 @@ def first_difference(a, b):
 def replay(work, recording, name):
     """A headless run of the recording on a fresh data folder: only the file itself says how."""
     log = os.path.join(work, name + ".jsonl")
-    args = [e2elib.GUNSIM, "--headless", "--script", recording, "--data-dir", os.path.join(work, name + "-data"),
-            "--assets", e2elib.ASSETS, "--event-log", log, "--draw-every", "0"]
+    args = e2elib.EMULATOR + [
+        e2elib.GUNSIM, "--headless", "--script", recording, "--data-dir", os.path.join(work, name + "-data"),
+        "--assets", e2elib.ASSETS, "--event-log", log, "--draw-every", "0"]
     proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=1200)
     return e2elib.Run(args, proc.returncode, proc.stderr, e2elib.read_log(log), log)
 
@@ -82,8 +83,9 @@ class Window(unittest.TestCase):
     def play_in_window(cls):
         recording = os.path.join(cls.work, "window.script")
         log = os.path.join(cls.work, "window.jsonl")
-        args = [e2elib.GUNSIM, "--size", "%dx%d" % WINDOW_SIZE, "--data-dir", os.path.join(cls.work, "live-data"),
-                "--assets", e2elib.ASSETS, "--event-log", log, "--record", recording]
+        args = e2elib.EMULATOR + [
+            e2elib.GUNSIM, "--size", "%dx%d" % WINDOW_SIZE, "--data-dir", os.path.join(cls.work, "live-data"),
+            "--assets", e2elib.ASSETS, "--event-log", log, "--record", recording]
         env = dict(os.environ, DISPLAY=cls.display.name, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
         proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env,
                                 start_new_session=True)

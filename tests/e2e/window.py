@@ -74,7 +74,7 @@ class WindowCase(unittest.TestCase):
         with open(script, "w", encoding="utf-8") as f:
             f.write("wait 40\ndump-tree\n")
         self.log = LiveLog(os.path.join(work, "events.jsonl"))
-        args = [e2elib.GUNSIM, "--size", f"{size[0]}x{size[1]}", "--script", script,
+        args = e2elib.EMULATOR + [e2elib.GUNSIM, "--size", f"{size[0]}x{size[1]}", "--script", script,
                 "--data-dir", os.path.join(work, "data"), "--assets", e2elib.ASSETS,
                 "--event-log", self.log.path, *extra]
         env = dict(os.environ, DISPLAY=self.display.name, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
