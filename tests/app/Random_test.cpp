@@ -52,11 +52,13 @@ TEST(RandomFloat, IsTheDrawOverTwoToTheThirtyOne) {
 TEST(RandomFloat, StaysBelowOneForTheTopDraws) {
   EXPECT_EQ(QXRandom::toUnitFloat(0), 0.0f);
   EXPECT_EQ(QXRandom::toUnitFloat(1L << 30), 0.5f);
-  // These quotients are within half a float step of 1; plain rounding gives 1.0f.
-  for (long draw = (1L << 31) - 200; draw < (1L << 31); ++draw) {
-    EXPECT_LT(QXRandom::toUnitFloat(draw), 1.0f) << draw;
+  // These quotients are within half a float step of 1; plain rounding gives
+  // 1.0f. Counted in long long: 2^31 does not fit a 32-bit long.
+  constexpr long long kBound = 1LL << 31;
+  for (long long draw = kBound - 200; draw < kBound; ++draw) {
+    EXPECT_LT(QXRandom::toUnitFloat(static_cast<long>(draw)), 1.0f) << draw;
   }
-  EXPECT_EQ(QXRandom::toUnitFloat((1L << 31) - 1), std::nextafter(1.0f, 0.0f));
+  EXPECT_EQ(QXRandom::toUnitFloat(static_cast<long>(kBound - 1)), std::nextafter(1.0f, 0.0f));
 }
 
 }  // namespace
