@@ -33,6 +33,7 @@
 #include "platform/BigFile.h"
 #include "resources/AudioEngine.h"
 #include "resources/FileUtils.h"
+#include "resources/UserDefault.h"
 
 namespace gunsim {
 namespace {
@@ -227,6 +228,9 @@ void Host::shutdown() {
   if (_observers == nullptr && _display == nullptr) return;
   // A preload worker still reading would outlive the engine it reports to.
   BigFile::shutdownAsyncLoading();
+  // Settings that waited in memory for room get their last try while the
+  // event log still hears what the store says about them.
+  if (_observers) ge::UserDefault::getInstance()->flush();
   _observers.reset();
   ge::setLogSink([](ge::LogPriority, std::string_view, std::string_view) {});
   ge::Director::getInstance()->reset();

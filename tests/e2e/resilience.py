@@ -90,13 +90,15 @@ class SmallDisk:
 
 class HeldRun:
     """A run of store_hold.script: it stands still at each `screenshot hold_N`
-    (a named pipe) until `release` has been called for that hold, so the
-    test can fill or free the disk at exactly that point."""
+    (a named pipe) until the test has read that picture, so the test can fill
+    or free the disk at exactly that point."""
+
+    HOLDS = ("hold_1", "hold_2", "hold_3")
 
     def __init__(self, work, name, data_dir):
         self.shots = os.path.join(work, name + "-shots")
         os.makedirs(self.shots)
-        for hold in ("hold_1", "hold_2"):
+        for hold in self.HOLDS:
             os.mkfifo(os.path.join(self.shots, hold + ".png"))
         self.log_path = os.path.join(work, name + ".jsonl")
         self.script = e2elib.script_path("store_hold.script")
@@ -124,6 +126,15 @@ class HeldRun:
         while os.read(fd, 65536):
             pass
         os.close(fd)
+
+    def play(self, at=None):
+        """Runs to the end; at each hold, `at[hold]()` runs (when given) while the run stands still."""
+        for hold in self.HOLDS:
+            pipe = self.wait_at(hold)
+            if at and hold in at:
+                at[hold]()
+            self.release(pipe)
+        return self.finish()
 
     def finish(self):
         _, err = self.proc.communicate(timeout=300)
@@ -168,40 +179,50 @@ class StoreOnFullDisk(unittest.TestCase):
         cls.file_after_full = sha256(store_file)
         cls.store_after_full = read_store(cls.data)
 
-        held = HeldRun(work, "freed_mid_run", cls.data)
-        pipe = held.wait_at("hold_1")
-        cls.store_while_full = read_store(cls.data)
-        disk.free()
-        held.release(pipe)
-        held.release(held.wait_at("hold_2"))
-        cls.freed_mid_run = held.finish()
+        def while_full():
+            cls.store_while_full = read_store(cls.data)
+            disk.free()
+
+        cls.freed_mid_run = HeldRun(work, "freed_mid_run", cls.data).play({"hold_1": while_full})
         cls.store_after_freeing = read_store(cls.data)
         cls.next_run = e2elib.play(work, "next_run", "store_shots.script", data_dir=cls.data)
         cls.listing = sorted(os.listdir(cls.data))
 
         cls.data_mid = os.path.join(disk.path, "full-mid-run")
-        held = HeldRun(work, "fills_mid_run", cls.data_mid)
-        pipe = held.wait_at("hold_1")
-        cls.store_before_filling = read_store(cls.data_mid)
-        disk.fill()
-        held.release(pipe)
-        pipe = held.wait_at("hold_2")
-        cls.store_while_filled = read_store(cls.data_mid)
-        disk.free()
-        held.release(pipe)
-        cls.fills_mid_run = held.finish()
+
+        def fill():
+            cls.store_before_filling = read_store(cls.data_mid)
+            disk.fill()
+
+        def free():
+            cls.store_while_filled = read_store(cls.data_mid)
+            disk.free()
+
+        cls.fills_mid_run = HeldRun(work, "fills_mid_run", cls.data_mid).play({"hold_1": fill, "hold_2": free})
         cls.store_after_mid = read_store(cls.data_mid)
         cls.listing_mid = sorted(os.listdir(cls.data_mid))
 
+        # Full from start to end of play: only closing finds room.
+        cls.data_end = os.path.join(disk.path, "freed-at-the-end")
+        disk.fill()
+
+        def free_at_the_end():
+            cls.store_at_the_end = read_store(cls.data_end)
+            disk.free()
+
+        cls.freed_at_the_end = HeldRun(work, "freed_at_the_end", cls.data_end).play({"hold_3": free_at_the_end})
+        cls.store_after_end = read_store(cls.data_end)
+
     def runs(self):
         return {"with room": self.with_room, "full": self.full, "freed mid-run": self.freed_mid_run,
-                "next run": self.next_run, "fills mid-run": self.fills_mid_run}
+                "next run": self.next_run, "fills mid-run": self.fills_mid_run,
+                "freed at the end": self.freed_at_the_end}
 
     def test_every_run_plays_to_its_end(self):
         for name, run in self.runs().items():
             with self.subTest(name):
                 self.assertEqual(run.status, 0, run.stderr[-3000:])
-                self.assertIsNone(run.sanitizer_report())
+                self.assertEqual(run.stderr, "", "what the store says goes into the event log")
                 shots = 3 if run.args[run.args.index("--script") + 1].endswith("store_shots.script") else 7
                 self.assertEqual(last_write(run, "unlockScore_01"), points_read(run) + shots)
 
@@ -236,6 +257,15 @@ class StoreOnFullDisk(unittest.TestCase):
         self.assertRegex(lines[1], r"^SETTINGS: stored the \d+ values kept in memory")
         self.assertEqual(self.store_after_mid.get("unlockScore_01"), 7)
         self.assertEqual(self.store_after_mid, e2elib.settings_written(self.fills_mid_run.events))
+
+    def test_values_that_find_room_only_as_the_run_closes_are_stored_then(self):
+        self.assertIn("unreadable store", self.store_at_the_end, "a new store cannot even be made on the full disk")
+        lines = settings_lines(self.freed_at_the_end)
+        self.assertEqual(len(lines), 2, lines)
+        self.assertIn("in memory until a write succeeds", lines[0])
+        self.assertRegex(lines[1], r"^SETTINGS: stored the \d+ values kept in memory")
+        self.assertEqual(self.store_after_end, e2elib.settings_written(self.freed_at_the_end.events))
+        self.assertEqual(self.store_after_end.get("unlockScore_01"), 7)
 
     def test_no_good_store_is_moved_aside(self):
         for listing in (self.listing, self.listing_mid):
