@@ -47,9 +47,14 @@ void logWithheld(const std::string& input) {
 
 std::string describeTouches(EventTouch::EventCode code, const std::vector<Touch*>& touches) {
   static constexpr const char* kPhases[] = {"began", "moved", "ended", "cancelled"};
-  std::string ids;
-  for (const Touch* touch : touches) ids += (ids.empty() ? "" : ",") + std::to_string(touch->getID());
-  return (touches.size() > 1 ? "touches " : "touch ") + ids + " " + kPhases[static_cast<int>(code)];
+  std::string text = touches.size() > 1 ? "touches " : "touch ";
+  for (size_t i = 0; i < touches.size(); ++i) {
+    if (i > 0) text += ',';
+    text += std::to_string(touches[i]->getID());
+  }
+  text += ' ';
+  text += kPhases[static_cast<int>(code)];
+  return text;
 }
 
 }  // namespace
