@@ -8,12 +8,6 @@
 
 namespace ge {
 
-struct ActionManager::Element {
-  std::vector<RefPtr<Action>> actions;
-  bool paused = false;
-  uint64_t sequence = 0;
-};
-
 ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() { removeAllActions(); }
@@ -21,14 +15,12 @@ ActionManager::~ActionManager() { removeAllActions(); }
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
   GE_EXPECT(action != nullptr && target != nullptr, "addAction needs an action and a target");
   GE_EXPECT(action->getTarget() == nullptr, "the action is already running; clone() it to run it again");
-  auto& slot = _targets[target];
-  if (!slot) {
-    slot = std::make_unique<Element>();
-    slot->paused = paused;
-    slot->sequence = _nextSequence++;
-    _order.emplace_back(target, slot->sequence);
-  }
-  slot->actions.emplace_back(action);
+  // Outside the update nothing holds a slot, so dead ones may go here too;
+  // this bounds them when targets come and go between frames.
+  if (!_updating && _dead > 32 && _dead * 2 > _elements.size()) compact();
+  auto [it, inserted] = _slots.try_emplace(target, _elements.size());
+  if (inserted) _elements.push_back(Element{target, {}, paused});
+  _elements[it->second].actions.emplace_back(action);
   action->startWithTarget(target);
 }
 
@@ -40,16 +32,18 @@ void ActionManager::removeAction(Action* action) {
   RefPtr<Action> keep(action);
   if (!detach(action, *element)) return;
   action->stop();
-  eraseIfEmpty(target);
+  auto it = _slots.find(target);
+  if (it != _slots.end()) eraseIfEmpty(it->second);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-  auto it = _targets.find(target);
-  if (it == _targets.end()) return;
-  // The element goes first, so that stop() callbacks find nothing left to remove.
-  std::unique_ptr<Element> element = std::move(it->second);
-  _targets.erase(it);
-  for (RefPtr<Action>& action : element->actions) action->stop();
+  auto it = _slots.find(target);
+  if (it == _slots.end()) return;
+  // The slot is emptied first, so that stop() callbacks find nothing left to remove.
+  const size_t slot = it->second;
+  std::vector<RefPtr<Action>> actions = std::move(_elements[slot].actions);
+  kill(slot);
+  for (RefPtr<Action>& action : actions) action->stop();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -59,13 +53,16 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 
 void ActionManager::removeAllActions() {
   std::vector<Node*> targets;
-  for (auto& [target, element] : _targets) targets.push_back(const_cast<Node*>(target));
+  targets.reserve(_slots.size());
+  for (const Element& element : _elements) {
+    if (element.target) targets.push_back(const_cast<Node*>(element.target));
+  }
   for (Node* target : targets) removeAllActionsFromTarget(target);
-  if (!_updating) _order.clear();
+  if (!_updating) compact();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-  Element* element = find(target);
+  const Element* element = find(target);
   if (!element) return nullptr;
   for (const RefPtr<Action>& action : element->actions) {
     if (action->getTag() == tag) return action.get();
@@ -74,13 +71,13 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-  Element* element = find(target);
+  const Element* element = find(target);
   return element ? element->actions.size() : 0;
 }
 
 size_t ActionManager::getNumberOfRunningActions() const {
   size_t n = 0;
-  for (const auto& [target, element] : _targets) n += element->actions.size();
+  for (const Element& element : _elements) n += element.actions.size();
   return n;
 }
 
@@ -93,46 +90,54 @@ void ActionManager::resumeTarget(Node* target) {
 }
 
 void ActionManager::update(float dt) {
+  if (_dead > 0) compact();
   _updating = true;
-  const size_t count = _order.size();  // targets added during the update wait for the next frame
-  for (size_t i = 0; i < count; ++i) {
-    const auto [target, sequence] = _order[i];
-    Element* element = find(target);
-    if (element && element->sequence == sequence && !element->paused) {
-      updateTarget(const_cast<Node*>(target), dt);
-    }
+  std::vector<RefPtr<Action>> snapshot = std::move(_snapshot);
+  const size_t count = _elements.size();  // targets added during the update wait for the next frame
+  for (size_t slot = 0; slot < count; ++slot) {
+    const Element& element = _elements[slot];
+    if (element.target && !element.paused) updateSlot(slot, dt, snapshot);
   }
   _updating = false;
-  std::erase_if(_order, [this](const std::pair<const Node*, uint64_t>& entry) {
-    Element* element = find(entry.first);
-    return !element || element->sequence != entry.second;
-  });
+  _snapshot = std::move(snapshot);
+  if (_dead > 0) compact();
 }
 
-void ActionManager::updateTarget(Node* target, float dt) {
+void ActionManager::updateSlot(size_t slot, float dt, std::vector<RefPtr<Action>>& snapshot) {
   // The target and the actions are held for the whole step: an action may
   // remove its node from the tree (RemoveSelf) or stop every action of it.
+  // Steps may add targets (the vector may move), so the element is looked up
+  // again after each one; once the slot has died, by target as a new one may
+  // have taken its place.
+  Node* target = const_cast<Node*>(_elements[slot].target);
   RefPtr<Node> keepTarget(target);
-  const std::vector<RefPtr<Action>> actions = find(target)->actions;
-  for (const RefPtr<Action>& action : actions) {
-    Element* element = find(target);
-    if (!element) return;
-    if (element->paused) return;
+  snapshot.assign(_elements[slot].actions.begin(), _elements[slot].actions.end());
+  auto current = [&]() -> Element* { return _elements[slot].target == target ? &_elements[slot] : find(target); };
+  for (const RefPtr<Action>& action : snapshot) {
+    Element* element = current();
+    if (!element || element->paused) break;
     auto& list = element->actions;
     if (std::find(list.begin(), list.end(), action) == list.end()) continue;
     action->step(dt);
     if (!action->isDone()) continue;
-    element = find(target);
+    element = current();
     if (element && detach(action.get(), *element)) {
       action->stop();
-      eraseIfEmpty(target);
+      auto it = _slots.find(target);
+      if (it != _slots.end()) eraseIfEmpty(it->second);
     }
   }
+  snapshot.clear();
 }
 
-ActionManager::Element* ActionManager::find(const Node* target) const {
-  auto it = _targets.find(target);
-  return it == _targets.end() ? nullptr : it->second.get();
+ActionManager::Element* ActionManager::find(const Node* target) {
+  auto it = _slots.find(target);
+  return it == _slots.end() ? nullptr : &_elements[it->second];
+}
+
+const ActionManager::Element* ActionManager::find(const Node* target) const {
+  auto it = _slots.find(target);
+  return it == _slots.end() ? nullptr : &_elements[it->second];
 }
 
 bool ActionManager::detach(Action* action, Element& element) {
@@ -143,9 +148,31 @@ bool ActionManager::detach(Action* action, Element& element) {
   return true;
 }
 
-void ActionManager::eraseIfEmpty(const Node* target) {
-  auto it = _targets.find(target);
-  if (it != _targets.end() && it->second->actions.empty()) _targets.erase(it);
+void ActionManager::kill(size_t slot) {
+  Element& element = _elements[slot];
+  _slots.erase(element.target);
+  element.target = nullptr;
+  element.actions.clear();
+  element.paused = false;
+  ++_dead;
+}
+
+void ActionManager::eraseIfEmpty(size_t slot) {
+  if (_elements[slot].actions.empty()) kill(slot);
+}
+
+void ActionManager::compact() {
+  size_t kept = 0;
+  for (size_t slot = 0; slot < _elements.size(); ++slot) {
+    if (_elements[slot].target == nullptr) continue;
+    if (kept != slot) {
+      _elements[kept] = std::move(_elements[slot]);
+      _slots[_elements[kept].target] = kept;
+    }
+    ++kept;
+  }
+  _elements.resize(kept);
+  _dead = 0;
 }
 
 }  // namespace ge

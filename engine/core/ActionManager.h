@@ -2,11 +2,19 @@
 // Runs actions on their targets, one step per frame. Actions of a paused
 // target stand still. Adding or removing actions from inside an action's step
 // (a CallFunc that stops its own node's actions, say) is safe.
+//
+// Targets are stepped in the order of their first action. Each target's
+// element lives in one dense vector (in that order) and a hash map gives its
+// slot, so a frame costs the same per target however many there are. A
+// target that loses its last action leaves a dead slot behind; dead slots are
+// compacted away outside the update, which never moves a live slot while the
+// update walks them.
 
-#include <cstdint>
-#include <map>
-#include <memory>
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
+
+#include "core/Ref.h"
 
 namespace ge {
 
@@ -36,18 +44,26 @@ class ActionManager {
   void update(float dt);
 
  private:
-  struct Element;
-  Element* find(const Node* target) const;
-  void updateTarget(Node* target, float dt);
-  // Drops the action from its target's list (no stop); true when it was there.
-  bool detach(Action* action, Element& element);
-  void eraseIfEmpty(const Node* target);
+  struct Element {
+    const Node* target = nullptr;  // null: a dead slot waiting for compaction
+    std::vector<RefPtr<Action>> actions;
+    bool paused = false;
+  };
+  Element* find(const Node* target);
+  const Element* find(const Node* target) const;
+  void updateSlot(size_t slot, float dt, std::vector<RefPtr<Action>>& snapshot);
+  // Drops the action from the element's list (no stop); true when it was there.
+  static bool detach(Action* action, Element& element);
+  // Empties the target's slot and forgets it; the slot stays until compaction.
+  void kill(size_t slot);
+  void eraseIfEmpty(size_t slot);
+  void compact();
 
-  std::map<const Node*, std::unique_ptr<Element>> _targets;
-  // Targets in order of their first action; an entry whose sequence number no
-  // longer matches its element is stale and is skipped, then dropped.
-  std::vector<std::pair<const Node*, uint64_t>> _order;
-  uint64_t _nextSequence = 1;
+  std::vector<Element> _elements;
+  std::unordered_map<const Node*, size_t> _slots;
+  size_t _dead = 0;
+  // Reused between frames for the list of actions a target starts its step with.
+  std::vector<RefPtr<Action>> _snapshot;
   bool _updating = false;
 };
 

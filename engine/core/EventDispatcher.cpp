@@ -82,6 +82,24 @@ void EventDispatcher::addListener(EventListener* listener, Node* node, int prior
   listener->_fixedPriority = priority;
   listener->_order = _nextOrder++;
   _listeners.push_back(Entry{RefPtr<EventListener>(listener)});
+  if (node) countListenerOn(node, +1);
+  invalidateListenerOrder();
+}
+
+void EventDispatcher::countListenerOn(Node* node, int delta) {
+  for (Node* n = node; n != nullptr; n = n->_parent) {
+    if (delta > 0) {
+      ++n->_listenersInSubtree;
+    } else {
+      --n->_listenersInSubtree;
+    }
+  }
+}
+
+void EventDispatcher::invalidateListenerOrder() {
+  // Dropped at once rather than marked, so that removed listeners are let go
+  // of as soon as no dispatch holds them.
+  for (auto& order : _order) order.reset();
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
@@ -97,13 +115,16 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 void EventDispatcher::removeEntry(Entry& entry) {
   EventListener& l = *entry.listener;
   l._registered = false;
+  if (l._node) countListenerOn(l._node, -1);
   l._node = nullptr;
   if (l._type == EventListener::Type::TouchOneByOne) static_cast<EventListenerTouchOneByOne&>(l)._claimed.clear();
   entry.removed = true;
+  invalidateListenerOrder();
 }
 
 template <class Fn>
 void EventDispatcher::forTargets(Node* node, bool recursive, Fn&& fn) {
+  if (node != nullptr && node->_listenersInSubtree == 0) return;  // nobody listens in there
   for (Entry& entry : _listeners) {
     if (!entry.removed && entry.listener->_node == node) fn(entry);
   }
@@ -125,11 +146,19 @@ void EventDispatcher::removeAllEventListeners() {
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
-  forTargets(node, recursive, [](Entry& e) { e.listener->_paused = true; });
+  forTargets(node, recursive, [this](Entry& e) {
+    if (e.listener->_paused) return;
+    e.listener->_paused = true;
+    invalidateListenerOrder();
+  });
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) {
-  forTargets(node, recursive, [](Entry& e) { e.listener->_paused = false; });
+  forTargets(node, recursive, [this](Entry& e) {
+    if (!e.listener->_paused) return;
+    e.listener->_paused = false;
+    invalidateListenerOrder();
+  });
 }
 
 size_t EventDispatcher::getListenerCount() const {
@@ -155,7 +184,18 @@ void EventDispatcher::dispatchEvent(Event* event) {
   purgeRemoved();
 }
 
-EventDispatcher::Listeners EventDispatcher::orderedListeners(int type) const {
+std::shared_ptr<const EventDispatcher::Listeners> EventDispatcher::orderedListeners(int type) {
+  Scene* running = Director::getInstance()->getRunningScene();
+  if (running != _orderScene) {
+    invalidateListenerOrder();
+    _orderScene = running;
+  }
+  std::shared_ptr<const Listeners>& order = _order.at(static_cast<size_t>(type));
+  if (!order) order = std::make_shared<const Listeners>(buildOrder(type, running));
+  return order;
+}
+
+EventDispatcher::Listeners EventDispatcher::buildOrder(int type, Scene* running) const {
   Listeners negative, positive, sceneGraph;
   std::unordered_map<Node*, Listeners> byNode;
   for (const Entry& entry : _listeners) {
@@ -173,7 +213,6 @@ EventDispatcher::Listeners EventDispatcher::orderedListeners(int type) const {
   };
   std::sort(negative.begin(), negative.end(), byPriority);
   std::sort(positive.begin(), positive.end(), byPriority);
-  Scene* running = Director::getInstance()->getRunningScene();
   if (running && !byNode.empty()) collectSceneGraph(running, byNode, negative);
   negative.insert(negative.end(), positive.begin(), positive.end());
   return negative;
@@ -183,6 +222,7 @@ void EventDispatcher::collectSceneGraph(Node* node, const std::unordered_map<Nod
                                         Listeners& out) const {
   // Reverse drawing order: children drawn over this node (z >= 0) hear
   // first, the last drawn first; then the node; then the children below it.
+  if (node->_listenersInSubtree == 0) return;
   node->sortAllChildren();
   const std::vector<Node*>& children = node->getChildren();
   size_t i = children.size();
@@ -206,7 +246,8 @@ void EventDispatcher::dispatchTouch(EventTouch& event, bool held) {
 
 void EventDispatcher::dispatchOneByOne(EventTouch& event, std::vector<Touch*>& unswallowed,
                                        std::vector<Touch*>& withheld) {
-  const Listeners listeners = orderedListeners(static_cast<int>(EventListener::Type::TouchOneByOne));
+  const std::shared_ptr<const Listeners> order = orderedListeners(static_cast<int>(EventListener::Type::TouchOneByOne));
+  const Listeners& listeners = *order;
   if (listeners.empty()) return;
   using Code = EventTouch::EventCode;
   for (Touch* touch : event.getTouches()) {
@@ -263,7 +304,8 @@ bool EventDispatcher::withholdTouch(EventListenerTouchOneByOne& l, Touch* touch,
 
 void EventDispatcher::dispatchAllAtOnce(EventTouch& event, const std::vector<Touch*>& touches, bool held,
                                         std::vector<Touch*>& withheld) {
-  const Listeners listeners = orderedListeners(static_cast<int>(EventListener::Type::TouchAllAtOnce));
+  const std::shared_ptr<const Listeners> order = orderedListeners(static_cast<int>(EventListener::Type::TouchAllAtOnce));
+  const Listeners& listeners = *order;
   for (const RefPtr<EventListener>& base : listeners) {
     auto& l = static_cast<EventListenerTouchAllAtOnce&>(*base);
     if (l._paused || !canHear(l)) continue;
@@ -292,7 +334,8 @@ void EventDispatcher::forgetTouches(const std::vector<Touch*>& touches) {
 }
 
 void EventDispatcher::dispatchKeyboard(EventKeyboard& event, bool held) {
-  const Listeners listeners = orderedListeners(static_cast<int>(EventListener::Type::Keyboard));
+  const std::shared_ptr<const Listeners> order = orderedListeners(static_cast<int>(EventListener::Type::Keyboard));
+  const Listeners& listeners = *order;
   bool withheld = false;
   for (const RefPtr<EventListener>& base : listeners) {
     auto& l = static_cast<EventListenerKeyboard&>(*base);

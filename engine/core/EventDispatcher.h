@@ -11,7 +11,16 @@
 // every listener it was meant for; with several touches in one event, each
 // touch of the one-by-one pass is one input. Fixed-priority listeners belong
 // to no scene and hear everything.
+//
+// The order listeners hear in is kept between events and rebuilt only when
+// it may have changed: a listener added, removed, paused or resumed; a node
+// whose subtree holds listeners added, removed or moved in z-order; another
+// running scene. Nodes count the listeners in their subtree, so that the
+// rebuild and those checks skip the parts of the scene nobody listens in
+// (flying shells, particles).
 
+#include <array>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +34,7 @@ class EventListener;
 class EventListenerTouchOneByOne;
 class EventTouch;
 class Node;
+class Scene;
 class Touch;
 
 class EventDispatcher {
@@ -53,6 +63,10 @@ class EventDispatcher {
   // Registered listeners.
   size_t getListenerCount() const;
 
+  // The scene graph changed in a way that may reorder listeners (Node calls
+  // it for subtrees that hold listeners).
+  void invalidateListenerOrder();
+
  private:
   struct Entry {
     RefPtr<EventListener> listener;
@@ -63,9 +77,12 @@ class EventDispatcher {
   void removeEntry(Entry& entry);
   void purgeRemoved();
   // The listeners of one type in the order they hear: fixed priority < 0,
-  // scene-graph ones topmost drawn node first, fixed priority > 0.
-  Listeners orderedListeners(int type) const;
+  // scene-graph ones topmost drawn node first, fixed priority > 0. A dispatch
+  // holds on to the list it started with; changes make a new one.
+  std::shared_ptr<const Listeners> orderedListeners(int type);
+  Listeners buildOrder(int type, Scene* running) const;
   void collectSceneGraph(Node* node, const std::unordered_map<Node*, Listeners>& byNode, Listeners& out) const;
+  static void countListenerOn(Node* node, int delta);
   // `held`: a scene change was queued before the event arrived.
   void dispatchTouch(EventTouch& event, bool held);
   void dispatchOneByOne(EventTouch& event, std::vector<Touch*>& unswallowed, std::vector<Touch*>& withheld);
@@ -80,6 +97,9 @@ class EventDispatcher {
   void forTargets(Node* node, bool recursive, Fn&& fn);
 
   std::vector<Entry> _listeners;
+  static constexpr size_t kListenerTypes = 3;
+  std::array<std::shared_ptr<const Listeners>, kListenerTypes> _order;  // null: to be rebuilt
+  Scene* _orderScene = nullptr;  // the running scene _order was built for
   unsigned _nextOrder = 1;
   int _dispatchDepth = 0;
   bool _enabled = true;

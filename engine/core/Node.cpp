@@ -91,6 +91,7 @@ void Node::insertChild(Node* child, int localZOrder) {
   child->_orderOfArrival = nextOrderOfArrival();
   _children.push_back(child);
   _childrenOrderDirty = true;
+  child->countListenersInAncestors(+1);
   if (_running && !child->_running) child->onEnter();
 }
 
@@ -121,6 +122,7 @@ void Node::detachChild(Node* child, bool cleanup) {
   if (cleanup) child->cleanup();
   if (child->_parent != this) return;  // removed by its own callbacks
   auto it = std::find(_children.begin(), _children.end(), child);
+  child->countListenersInAncestors(-1);
   child->_parent = nullptr;
   if (it != _children.end()) {
     _children.erase(it);
@@ -180,7 +182,21 @@ void Node::setOrderOfArrival(unsigned order) {
 }
 
 void Node::markParentOrderDirty() {
-  if (_parent) _parent->_childrenOrderDirty = true;
+  if (!_parent) return;
+  _parent->_childrenOrderDirty = true;
+  if (_listenersInSubtree > 0) getEventDispatcher()->invalidateListenerOrder();
+}
+
+void Node::countListenersInAncestors(int sign) {
+  if (_listenersInSubtree == 0) return;
+  for (Node* n = _parent; n != nullptr; n = n->_parent) {
+    if (sign > 0) {
+      n->_listenersInSubtree += _listenersInSubtree;
+    } else {
+      n->_listenersInSubtree -= _listenersInSubtree;
+    }
+  }
+  getEventDispatcher()->invalidateListenerOrder();
 }
 
 // --- geometry -------------------------------------------------------------------

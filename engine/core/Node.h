@@ -202,6 +202,8 @@ class Node : public Ref {
   void insertChild(Node* child, int localZOrder);
   void detachChild(Node* child, bool cleanup);
   void markParentOrderDirty();
+  // Moves this subtree's listener count in or out of the ancestors' counts.
+  void countListenersInAncestors(int sign);
   // The children with a reference held, for walks that callbacks may change.
   std::vector<RefPtr<Node>> childrenSnapshot() const;
 
@@ -231,6 +233,10 @@ class Node : public Ref {
   std::string _memberName;
 
   bool _running = false;
+  // Event listeners registered on this node and its descendants (kept by the
+  // event dispatcher), so that tree changes nobody listens in cost it nothing.
+  unsigned _listenersInSubtree = 0;
+  friend class EventDispatcher;
 };
 
 }  // namespace ge

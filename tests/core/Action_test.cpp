@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CoreTestSupport.h"
@@ -210,6 +211,125 @@ TEST_F(ActionTest, ActionsAreFoundAndStoppedByTag) {
   node->stopActionByTag(7);
   EXPECT_EQ(node->getActionByTag(7), nullptr);
   EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+}
+
+// Never ends; each step logs its name and runs `once` on its first step.
+class Tick : public Action {
+ public:
+  static Tick* create(std::string name, std::vector<std::string>* log, std::function<void()> once = {}) {
+    auto* tick = createRef<Tick>();
+    tick->_name = std::move(name);
+    tick->_log = log;
+    tick->_once = std::move(once);
+    return tick;
+  }
+  bool init() { return true; }
+  Tick* clone() const override { return create(_name, _log); }
+  bool isDone() const override { return false; }
+  void step(float) override {
+    _log->push_back(_name);
+    if (auto once = std::exchange(_once, nullptr)) once();
+  }
+
+ private:
+  std::string _name;
+  std::vector<std::string>* _log = nullptr;
+  std::function<void()> _once;
+};
+
+class ActionOrderTest : public coretest::EngineTest {
+ public:
+  Node* ticking(const std::string& name, std::function<void()> once = {}) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    n->runAction(Tick::create(name, &log, std::move(once)));
+    return n;
+  }
+  std::vector<std::string> frame() {
+    log.clear();
+    driver.step();
+    return log;
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(ActionOrderTest, TargetsKeepTheOrderOfTheirFirstActionAsOthersComeAndGo) {
+  std::vector<Node*> nodes;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 100; ++i) nodes.push_back(ticking(std::to_string(i)));
+  frame();
+  // Enough targets leave between frames for their slots to be reclaimed.
+  for (int i = 0; i < 100; ++i) {
+    if (i % 5 != 0) {
+      nodes[i]->stopAllActions();
+    } else {
+      expected.push_back(std::to_string(i));
+    }
+  }
+  EXPECT_EQ(frame(), expected);
+  nodes[1]->runAction(Tick::create("1 again", &log));
+  nodes[0]->runAction(Tick::create("0 second", &log));
+  expected.insert(expected.begin() + 1, "0 second");
+  expected.push_back("1 again");
+  EXPECT_EQ(frame(), expected);
+  EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 22u);
+}
+
+TEST_F(ActionOrderTest, ChangesMadeDuringAStepKeepTheFrameSound) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::function<void(ActionOrderTest&, Node* a, Node* b, Node* c, Node* d)> duringB;
+    Names firstFrame;
+    Names secondFrame;
+  };
+  const Case cases[] = {
+      {"stops a later target", [](auto&, Node*, Node*, Node*, Node* d) { d->stopAllActions(); },
+       {"a", "b", "c"}, {"a", "b", "c"}},
+      {"stops an earlier target and runs it again: it waits for the next frame, last",
+       [](ActionOrderTest& t, Node* a, Node*, Node*, Node*) {
+         a->stopAllActions();
+         a->runAction(Tick::create("a", &t.log));
+       },
+       {"a", "b", "c", "d"}, {"b", "c", "d", "a"}},
+      {"stops a later target and runs it again: it waits for the next frame, last",
+       [](ActionOrderTest& t, Node*, Node*, Node* c, Node*) {
+         c->stopAllActions();
+         c->runAction(Tick::create("c", &t.log));
+       },
+       {"a", "b", "d"}, {"a", "b", "d", "c"}},
+      {"starts a new target: it waits for the next frame",
+       [](ActionOrderTest& t, Node*, Node*, Node*, Node*) { t.ticking("e"); },
+       {"a", "b", "c", "d"}, {"a", "b", "c", "d", "e"}},
+      {"adds to its own target: the new action waits for the next frame",
+       [](ActionOrderTest& t, Node*, Node* b, Node*, Node*) { b->runAction(Tick::create("b2", &t.log)); },
+       {"a", "b", "c", "d"}, {"a", "b", "b2", "c", "d"}},
+      {"removes a later node for good", [](auto&, Node*, Node*, Node* c, Node*) { c->removeFromParent(); },
+       {"a", "b", "d"}, {"a", "b", "d"}},
+      {"pauses a later target", [](auto&, Node*, Node*, Node* c, Node*) { c->pause(); },
+       {"a", "b", "d"}, {"a", "b", "d"}},
+      {"stops its own target", [](auto&, Node*, Node* b, Node*, Node*) { b->stopAllActions(); },
+       {"a", "b", "c", "d"}, {"a", "c", "d"}},
+      {"stops every action there is",
+       [](auto&, Node*, Node*, Node*, Node*) { Director::getInstance()->getActionManager()->removeAllActions(); },
+       {"a", "b"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene->removeAllChildren();
+    driver.step();
+    Node* a = ticking("a");
+    Node* nodeC = nullptr;
+    Node* nodeD = nullptr;
+    Node* b = nullptr;
+    b = ticking("b", [&] { c.duringB(*this, a, b, nodeC, nodeD); });
+    nodeC = ticking("c");
+    nodeD = ticking("d");
+    // Only the scene holds the nodes: one removed from it is gone at once.
+    AutoreleasePool::current().clear();
+    EXPECT_EQ(frame(), c.firstFrame);
+    EXPECT_EQ(frame(), c.secondFrame);
+  }
 }
 
 using ActionDeathTest = ActionTest;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -347,6 +349,252 @@ TEST_F(HeldInputTest, OfTwoFingersLiftedInOneEventOnlyTheFirstActs) {
   driver.touchesUp({2, 3}, {{5, 5}, {9, 9}});
   EXPECT_EQ(heard, (std::vector<std::string>{"left:ended", "right:cancelled"}));
   EXPECT_EQ(lines.take(), std::vector<std::string>{"INPUT: touch 3 ended withheld from Node: a scene change is queued"});
+}
+
+// The order is kept between touches: these check that every change that can
+// reorder listeners is seen, after the order has been used once.
+class ListenerOrderTest : public DispatchTest {
+ public:
+  // scene: h (z 2, no listener) { h1 }, b (z 1) { b1 }, a (z 0) { a1 (z -1), a2 }
+  void buildTree() {
+    scene->removeAllChildren();
+    a = addNode(scene, "a");
+    b = addNode(scene, "b", 1);
+    h = addNode(scene, "h", 2);
+    a1 = addNode(a, "a1", -1);
+    a2 = addNode(a, "a2");
+    b1 = addNode(b, "b1");
+    h1 = addNode(h, "h1");
+    for (Node* n : {a, b, a1, a2, b1, h1}) listeners[n] = listen(n, false);
+  }
+  // The names that hear one new touch, in order.
+  std::vector<std::string> touchOrder() {
+    heard.clear();
+    driver.tap({5, 5}, nextTouch++);
+    std::vector<std::string> names;
+    for (const std::string& line : heard) names.push_back(line.substr(0, line.find(':')));
+    return names;
+  }
+  Node *a = nullptr, *b = nullptr, *h = nullptr, *a1 = nullptr, *a2 = nullptr, *b1 = nullptr, *h1 = nullptr;
+  std::map<Node*, EventListenerTouchOneByOne*> listeners;
+  int nextTouch = 0;
+};
+
+TEST_F(ListenerOrderTest, FollowsEveryChangeOfTheTreeAndTheListeners) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Names after;
+  };
+  const Case cases[] = {
+      {"nothing changes", [] {}, {"h1", "b1", "b", "a2", "a", "a1"}},
+      {"a node with listeners goes on top", [this] { a->setLocalZOrder(3); },
+       {"a2", "a", "a1", "h1", "b1", "b"}},
+      {"an ancestor without listeners goes below", [this] { h->setLocalZOrder(-1); },
+       {"b1", "b", "a2", "a", "a1", "h1"}},
+      {"a child goes below its parent", [this] { a2->setLocalZOrder(-2); },
+       {"h1", "b1", "b", "a", "a1", "a2"}},
+      {"a tie in z-order is settled by the order of arrival",
+       [this] {
+         b->setLocalZOrder(0);
+         b->setOrderOfArrival(0);
+       },
+       {"h1", "a2", "a", "a1", "b1", "b"}},
+      {"a subtree with listeners moves under another parent",
+       [this] {
+         RefPtr<Node> keep(b);
+         b->removeFromParentAndCleanup(false);
+         a1->addChild(b);
+       },
+       {"h1", "a2", "a", "b1", "b", "a1"}},
+      {"a node with a listener leaves", [this] { a2->removeFromParent(); }, {"h1", "b1", "b", "a", "a1"}},
+      {"a subtree with listeners leaves", [this] { b->removeFromParent(); }, {"h1", "a2", "a", "a1"}},
+      {"a node with a listener joins", [this] { listen(addNode(scene, "c", 3), false); },
+       {"c", "h1", "b1", "b", "a2", "a", "a1"}},
+      {"a node that already has a listener joins",
+       [this] {
+         RefPtr<Node> c(Node::create());
+         c->setName("c");
+         listen(c.get(), false);
+         b1->addChild(c.get(), -1);
+       },
+       {"h1", "b1", "c", "b", "a2", "a", "a1"}},
+      {"a listener joins a node that had none", [this] { listen(h, false); },
+       {"h1", "h", "b1", "b", "a2", "a", "a1"}},
+      {"a second listener on a node hears after its first",
+       [this] {
+         auto* second = EventListenerTouchOneByOne::create();
+         second->onTouchBegan = [this](Touch*, Event*) {
+           heard.push_back("b second:began");
+           return false;
+         };
+         dispatcher()->addEventListenerWithSceneGraphPriority(second, b);
+       },
+       {"h1", "b1", "b", "b second", "a2", "a", "a1"}},
+      {"a listener leaves", [this] { dispatcher()->removeEventListener(listeners[b]); },
+       {"h1", "b1", "a2", "a", "a1"}},
+      {"a node is paused", [this] { b->pause(); }, {"h1", "b1", "a2", "a", "a1"}},
+      {"a node is paused and resumed",
+       [this] {
+         b->pause();
+         touchOrder();
+         b->resume();
+       },
+       {"h1", "b1", "b", "a2", "a", "a1"}},
+      {"nodes without listeners come, move and go",
+       [this] {
+         std::vector<Node*> plain;
+         for (int i = 0; i < 20; ++i) plain.push_back(addNode(h, "plain", i % 3 - 1));
+         plain[3]->setLocalZOrder(5);
+         plain[7]->removeFromParent();
+       },
+       {"h1", "b1", "b", "a2", "a", "a1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    buildTree();
+    ASSERT_EQ(touchOrder(), (Names{"h1", "b1", "b", "a2", "a", "a1"}));
+    c.change();
+    EXPECT_EQ(touchOrder(), c.after);
+  }
+}
+
+TEST_F(ListenerOrderTest, AnotherRunningSceneHasItsOwnOrder) {
+  buildTree();
+  ASSERT_EQ(touchOrder().size(), 6u);
+  Scene* over = Scene::create();
+  listen(addNode(over, "over"), false);
+  Director::getInstance()->pushScene(over);
+  driver.step();
+  EXPECT_EQ(touchOrder(), (std::vector<std::string>{"over"}));
+  Director::getInstance()->popScene();
+  driver.step();
+  EXPECT_EQ(touchOrder(), (std::vector<std::string>{"h1", "b1", "b", "a2", "a", "a1"}));
+}
+
+TEST_F(ListenerOrderTest, ReorderingDuringATouchAppliesFromTheListsMadeAfterIt) {
+  // One-by-one listeners hear from the list made when the touch came in; the
+  // all-at-once ones from a list made after them, so they already see it.
+  Node* p = addNode(scene, "p");
+  Node* q = addNode(scene, "q", 1);
+  for (Node* n : {p, q}) {
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [this, n](Touch*, Event*) {
+      heard.push_back(n->getName() + ":one");
+      if (n->getName() == "q" && n->getLocalZOrder() > 0) n->setLocalZOrder(-1);
+      return false;
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+    auto* all = EventListenerTouchAllAtOnce::create();
+    all->onTouchesBegan = [this, n](const std::vector<Touch*>&, Event*) { heard.push_back(n->getName() + ":all"); };
+    dispatcher()->addEventListenerWithSceneGraphPriority(all, n);
+  }
+  driver.touchDown({5, 5}, 0);
+  EXPECT_EQ(heard, (std::vector<std::string>{"q:one", "p:one", "p:all", "q:all"}));
+  heard.clear();
+  driver.touchDown({5, 5}, 1);
+  EXPECT_EQ(heard, (std::vector<std::string>{"p:one", "q:one", "p:all", "q:all"}));
+}
+
+// Random changes against the rule itself, worked out from the tree each time:
+// reverse drawing order, a node's own listeners in the order they were added,
+// paused ones left out (a listener starts unpaused; pause, resume, leaving and
+// entering the running scene pause or resume all of a node's listeners).
+TEST_F(ListenerOrderTest, StaysTheDrawingOrderThroughRandomChanges) {
+  std::mt19937 random(1234);
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  std::vector<RefPtr<Node>> nodes{RefPtr<Node>(scene)};
+  std::map<Node*, std::vector<std::string>> own;  // listener names in the order added
+  std::map<Node*, std::vector<EventListenerTouchOneByOne*>> byNode;
+  std::set<std::string> paused;
+  std::map<Node*, bool> wasRunning;
+  auto setPaused = [&](Node* n, bool on) {
+    for (const std::string& name : own[n]) on ? (void)paused.insert(name) : (void)paused.erase(name);
+  };
+  int made = 0;
+  std::function<void(Node*, std::vector<std::string>&)> expectedFrom = [&](Node* n, std::vector<std::string>& out) {
+    std::vector<Node*> kids = n->getChildren();
+    std::stable_sort(kids.begin(), kids.end(), [](Node* l, Node* r) {
+      if (l->getLocalZOrder() != r->getLocalZOrder()) return l->getLocalZOrder() < r->getLocalZOrder();
+      return l->getOrderOfArrival() < r->getOrderOfArrival();
+    });
+    auto k = kids.rbegin();
+    for (; k != kids.rend() && (*k)->getLocalZOrder() >= 0; ++k) expectedFrom(*k, out);
+    for (const std::string& name : own[n]) {
+      if (!paused.count(name)) out.push_back(name);
+    }
+    for (; k != kids.rend(); ++k) expectedFrom(*k, out);
+  };
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    Node* n = nodes[pick(nodes.size())].get();
+    switch (pick(7)) {
+      case 0: {  // a new node, with or without a listener
+        Node* child = Node::create();
+        child->setName("n" + std::to_string(made++));
+        n->addChild(child, static_cast<int>(pick(5)) - 2);
+        nodes.emplace_back(child);
+        break;
+      }
+      case 1: {
+        const std::string name = n->getName() + "/" + std::to_string(made++);
+        auto* l = EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [this, name](Touch*, Event*) {
+          heard.push_back(name + ":began");
+          return false;
+        };
+        dispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+        own[n].push_back(name);
+        byNode[n].push_back(l);
+        break;
+      }
+      case 2:
+        if (!byNode[n].empty()) {
+          const size_t i = pick(byNode[n].size());
+          dispatcher()->removeEventListener(byNode[n][i]);
+          byNode[n].erase(byNode[n].begin() + static_cast<long>(i));
+          own[n].erase(own[n].begin() + static_cast<long>(i));
+        }
+        break;
+      case 3:
+        n->setLocalZOrder(static_cast<int>(pick(5)) - 2);
+        break;
+      case 4:  // out of the tree, listeners kept, maybe back elsewhere
+        if (n != scene && n->getParent()) {
+          RefPtr<Node> keep(n);
+          n->removeFromParentAndCleanup(false);
+          Node* to = nodes[pick(nodes.size())].get();
+          bool underItself = false;
+          for (Node* p = to; p; p = p->getParent()) underItself = underItself || p == n;
+          if (!underItself && pick(2) == 0) to->addChild(n, n->getLocalZOrder());
+        }
+        break;
+      case 5:
+        if (n->isRunning()) {
+          if (pick(2) == 0) {
+            n->pause();
+            setPaused(n, true);
+          } else {
+            n->resume();
+            setPaused(n, false);
+          }
+        }
+        break;
+      case 6:
+        if (n != scene && n->getParent()) n->setOrderOfArrival(static_cast<unsigned>(pick(3)));
+        break;
+    }
+    for (const RefPtr<Node>& node : nodes) {
+      bool& was = wasRunning.try_emplace(node.get(), node->isRunning()).first->second;
+      if (was != node->isRunning()) setPaused(node.get(), !node->isRunning());
+      was = node->isRunning();
+    }
+    if (pick(2) == 0) continue;  // several changes between some touches
+    std::vector<std::string> expected;
+    expectedFrom(scene, expected);
+    EXPECT_EQ(touchOrder(), expected);
+  }
 }
 
 }  // namespace
