@@ -49,6 +49,7 @@ void Scheduler::schedule(SchedulerFunc callback, void* target, float interval, u
   timer->delay = std::max(0.0f, delay);
   timer->repeat = repeat;
   timer->inDelay = delay > 0;
+  _timersByTarget[target].push_back(timer.get());
   _timers.push_back(std::move(timer));
   _paused.try_emplace(target, paused);
 }
@@ -59,19 +60,37 @@ void Scheduler::schedule(SchedulerFunc callback, void* target, float interval, b
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
-  for (auto it = _timers.begin(); it != _timers.end(); ++it) {
-    Timer& timer = **it;
-    if (timer.removed || timer.target != target || timer.key != key) continue;
-    timer.removed = true;
-    if (!_dispatching) _timers.erase(it);
+  auto it = _timersByTarget.find(target);
+  if (it == _timersByTarget.end()) return;
+  for (Timer* timer : it->second) {
+    if (timer->key != key) continue;
+    markRemoved(*timer);
+    purgeIfMany();
     return;
   }
 }
 
 bool Scheduler::isScheduled(const std::string& key, void* target) const {
-  return std::any_of(_timers.begin(), _timers.end(), [&](const std::shared_ptr<Timer>& t) {
-    return !t->removed && t->target == target && t->key == key;
-  });
+  auto it = _timersByTarget.find(target);
+  if (it == _timersByTarget.end()) return false;
+  return std::any_of(it->second.begin(), it->second.end(), [&](const Timer* t) { return t->key == key; });
+}
+
+void Scheduler::markRemoved(Timer& timer) {
+  if (timer.removed) return;
+  timer.removed = true;
+  ++_removedTimers;
+  // What the callback holds goes now, as it did when timers were erased at
+  // once; during a dispatch the callback may be the one running.
+  if (!_dispatching) timer.callback = nullptr;
+  auto it = _timersByTarget.find(timer.target);
+  if (it == _timersByTarget.end()) return;
+  std::erase(it->second, &timer);
+  if (it->second.empty()) _timersByTarget.erase(it);
+}
+
+void Scheduler::purgeIfMany() {
+  if (!_dispatching && _removedTimers > 32 && _removedTimers * 2 > _timers.size()) purgeRemoved();
 }
 
 void Scheduler::scheduleUpdate(void* target, int priority, bool paused, SchedulerFunc update) {
@@ -98,20 +117,23 @@ void Scheduler::unscheduleUpdate(void* target) {
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
-  for (auto& timer : _timers) {
-    if (timer->target == target) timer->removed = true;
+  auto it = _timersByTarget.find(target);
+  if (it != _timersByTarget.end()) {
+    const std::vector<Timer*> timers = std::move(it->second);
+    _timersByTarget.erase(it);
+    for (Timer* timer : timers) markRemoved(*timer);
   }
-  for (auto& update : _updates) {
-    if (update->target == target) update->removed = true;
-  }
+  unscheduleUpdate(target);
   _paused.erase(target);
-  if (!_dispatching) purgeRemoved();
+  purgeIfMany();
 }
 
 void Scheduler::unscheduleAll() {
   for (auto& timer : _timers) timer->removed = true;
   for (auto& update : _updates) update->removed = true;
+  _timersByTarget.clear();
   _paused.clear();
+  _removedTimers = _timers.size();
   if (!_dispatching) purgeRemoved();
 }
 
@@ -180,14 +202,15 @@ void Scheduler::advance(Timer& timer, float dt) {
 void Scheduler::fire(Timer& timer, float dt) {
   ++timer.timesExecuted;
   const bool last = timer.repeat != kRepeatForever && timer.timesExecuted > timer.repeat;
-  if (last) timer.removed = true;  // before the call, so the callback may schedule the key again
+  if (last) markRemoved(timer);  // before the call, so the callback may schedule the key again
   // The snapshot in update() keeps the timer, and so its callback, alive even
   // when the callback unschedules it.
   timer.callback(dt);
 }
 
 void Scheduler::purgeRemoved() {
-  std::erase_if(_timers, [](const std::shared_ptr<Timer>& t) { return t->removed; });
+  if (_removedTimers > 0) std::erase_if(_timers, [](const std::shared_ptr<Timer>& t) { return t->removed; });
+  _removedTimers = 0;
   std::erase_if(_updates, [](const std::shared_ptr<Update>& u) { return u->removed; });
 }
 

@@ -12,7 +12,7 @@
 
 #include <climits>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,11 +63,16 @@ class Scheduler {
   void runMainThreadFunctions();
   void advance(Timer& timer, float dt);
   void fire(Timer& timer, float dt);
+  void markRemoved(Timer& timer);
   void purgeRemoved();
+  // Sweeps taken-out timers once they are many (never while dispatching).
+  void purgeIfMany();
 
   std::vector<std::shared_ptr<Timer>> _timers;  // order of scheduling
+  std::unordered_map<void*, std::vector<Timer*>> _timersByTarget;  // the live ones
+  size_t _removedTimers = 0;  // still in _timers
   std::vector<std::shared_ptr<Update>> _updates;
-  std::map<void*, bool> _paused;
+  std::unordered_map<void*, bool> _paused;
   std::mutex _mainThreadMutex;
   std::vector<std::function<void()>> _mainThreadFunctions;
   float _timeScale = 1.0f;

@@ -29,10 +29,14 @@ Node* LayoutReader::readNodeGraphFromFile(const std::string& file, Ref* owner) {
 }
 
 Node* LayoutReader::readNodeGraphFromData(std::string_view bytes, const std::string& file, Ref* owner) {
+  return readNodeGraphFromDocument(LayoutCache::getInstance().getDocument(bytes, file), file, owner);
+}
+
+Node* LayoutReader::readNodeGraphFromDocument(std::shared_ptr<const LayoutDocument> document, const std::string& file,
+                                              Ref* owner) {
   _managers.clear();
   _byNode.clear();
   _animationManager = nullptr;
-  std::shared_ptr<const LayoutDocument> document = LayoutCache::getInstance().getDocument(bytes, file);
   if (!document) return nullptr;
   LayoutBuilder builder(*_library, owner, _memberAssigner, _selectorResolver);
   Node* root = builder.build(std::move(document), file);

@@ -20,6 +20,7 @@
 // document root and every included root), found by node. Files are read
 // through FileUtils and compiled once per distinct content (LayoutCache).
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +28,7 @@
 
 #include "core/Ref.h"
 #include "layout/AnimationManager.h"
+#include "layout/LayoutDocument.h"
 #include "layout/LayoutInterfaces.h"
 #include "layout/NodeLoaderLibrary.h"
 
@@ -46,6 +48,10 @@ class LayoutReader {
   Node* readNodeGraphFromFile(const std::string& file, Ref* owner = nullptr);
   // The same from bytes already read; `file` names them in log lines.
   Node* readNodeGraphFromData(std::string_view bytes, const std::string& file, Ref* owner = nullptr);
+  // The same from a document compiled before (LayoutCache), for callers that
+  // build one layout many times and keep its document.
+  Node* readNodeGraphFromDocument(std::shared_ptr<const LayoutDocument> document, const std::string& file,
+                                  Ref* owner = nullptr);
 
   // Of the last good read (null before one, and after a failed read).
   AnimationManager* getAnimationManager() const { return _animationManager; }

@@ -283,7 +283,16 @@ bool FileUtils::writeStringToFile(const std::string& text, const std::string& pa
   return replaceFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-void FileUtils::setReadHook(FileReadHook* hook) { _hook.store(hook); }
+void FileUtils::setReadHook(FileReadHook* hook) {
+  std::lock_guard lock(_mutex);
+  _hook.store(hook);
+  ++_generation;
+}
+
+uint64_t FileUtils::getReadGeneration() const {
+  std::lock_guard lock(_mutex);
+  return _generation;
+}
 
 std::string FileUtils::normalizeDirectory(const std::string& dir) const {
   if (isAbsolutePath(dir)) return withSlash(dir);

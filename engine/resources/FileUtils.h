@@ -82,6 +82,12 @@ class FileUtils {
   // Not owned; null removes.
   void setReadHook(FileReadHook* hook);
 
+  // Changes whenever what a name reads as may change: the search paths, the
+  // hook, a reset. What a caller keeps from a read stays good while this
+  // holds (files on the search paths are taken not to change meanwhile, as
+  // the path cache does).
+  uint64_t getReadGeneration() const;
+
  private:
   FileUtils() = default;
   std::string normalizeDirectory(const std::string& dir) const;
@@ -95,7 +101,7 @@ class FileUtils {
   mutable std::mutex _mutex;  // guards everything below except the hook
   std::vector<std::string> _searchPaths;
   mutable std::unordered_map<std::string, std::string> _fullPathCache;
-  uint64_t _generation = 0;  // bumped whenever the search paths change
+  uint64_t _generation = 0;  // bumped whenever the search paths or the hook change
   std::string _writablePath;
   std::atomic<FileReadHook*> _hook = nullptr;
 };

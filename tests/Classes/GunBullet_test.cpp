@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "RangePartsFixture.h"
+#include "resources/FileUtils.h"
 #include "widgets/Sprite.h"
 
 namespace {
@@ -28,6 +29,9 @@ class GunBulletTest : public rangetest::RangeTest {
 
   // A bullet layout for category `type` with one shell and a timeline per duration.
   void writeBulletLayout(const std::string& type, const std::vector<float>& durations) {
+    writeBulletLayout(folder, type, durations);
+  }
+  void writeBulletLayout(ge::restest::TempDir& into, const std::string& type, const std::vector<float>& durations) {
     std::string sequences;
     for (size_t i = 0; i < durations.size(); ++i) {
       const std::string d = std::to_string(durations[i]);
@@ -36,7 +40,7 @@ class GunBulletTest : public rangetest::RangeTest {
                    R"(, "tracks": [{"node": "shell", "property": "position", "keyframes": [
                        {"time": 0, "value": [0, 0]}, {"time": )" + d + R"(, "value": [300, -900]}]}]})";
     }
-    folder.write("ccb/Gun/" + type + "/gun_" + type + "_bullet.ccbi",
+    into.write("ccb/Gun/" + type + "/gun_" + type + "_bullet.ccbi",
                  R"({"version": 1, "root": {"class": "GunBullet", "children": [
                      {"class": "Sprite", "id": "shell", "properties": {"spriteFrame": "shell_01.png"}}]},
                    "sequences": [)" + sequences + "]}");
@@ -158,6 +162,37 @@ TEST_F(GunBulletTest, TheBulletLeavesWithoutALogLine) {
   flightTimes(makeGun("96", 8), 1, 0.2f);
   ge::AutoreleasePool::current().clear();
   for (const std::string& line : log.take()) EXPECT_NE(line, "~GunBullet");
+}
+
+// Counts the reads of each name and lets the engine answer them.
+class ReadCounter : public ge::FileReadHook {
+ public:
+  bool readBytes(const std::string& requested, const std::string&, ge::Data&) override {
+    ++reads[requested];
+    return false;
+  }
+  bool readPlist(const std::string&, const std::string&, ge::Data&) override { return false; }
+  std::map<std::string, int> reads;
+};
+
+TEST_F(GunBulletTest, ItsLayoutIsReadOnceAndAnewWhenTheFileReaderChanges) {
+  const std::string file = "ccb/Gun/97/gun_97_bullet.ccbi";
+  writeBulletLayout("97", {0.5f});
+  ReadCounter counter;
+  ge::FileUtils::getInstance()->setReadHook(&counter);
+  DataGunInfo* gun = makeGun("97", 8);
+  for (float time : flightTimes(gun, 3, 1.0f)) EXPECT_EQ(matchedDuration(time, {0.5f}), 0.5f);
+  EXPECT_EQ(counter.reads[file], 1);
+
+  // Other search paths may hold another layout under the same name.
+  ge::restest::TempDir other;
+  writeBulletLayout(other, "97", {0.2f});
+  std::vector<std::string> paths = ge::FileUtils::getInstance()->getSearchPaths();
+  paths.insert(paths.begin(), other.path());
+  ge::FileUtils::getInstance()->setSearchPaths(paths);
+  for (float time : flightTimes(gun, 2, 1.0f)) EXPECT_EQ(matchedDuration(time, {0.2f}), 0.2f);
+  EXPECT_EQ(counter.reads[file], 2);
+  ge::FileUtils::getInstance()->setReadHook(nullptr);
 }
 
 }  // namespace

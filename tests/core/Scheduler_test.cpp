@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,44 @@ TEST_F(TimerTest, ACallbackThatEndsItsOwnNodeFinishesOnALiveNode) {
   driver.step();
   EXPECT_EQ(seen, "by timer");
   EXPECT_EQ(leaverSeen, "by update");
+}
+
+TEST_F(TimerTest, TakingTimersOutLeavesTheOthersRunningInTheirOrder) {
+  // Enough timers go, in every way there is, for the list to be swept.
+  std::vector<Node*> nodes;
+  std::vector<int> order;
+  for (int i = 0; i < 100; ++i) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    n->schedule([&order, i](float) { order.push_back(i); }, "tick");
+    n->schedule([](float) {}, "other");
+    nodes.push_back(n);
+  }
+  std::vector<int> expected;
+  for (int i = 0; i < 100; ++i) {
+    switch (i % 5) {
+      case 0: nodes[i]->unschedule("tick"); break;
+      case 1: nodes[i]->unscheduleAllCallbacks(); break;
+      case 2: nodes[i]->removeFromParent(); break;
+      case 3: nodes[i]->scheduleOnce([&order, i](float) { order.push_back(1000 + i); }, 0, "tick"); break;
+      default: expected.push_back(i);
+    }
+  }
+  for (int i = 0; i < 100; ++i) {
+    if (i % 5 == 3) expected.push_back(1000 + i);  // re-armed: now last, and only once
+  }
+  driver.step();
+  EXPECT_EQ(order, expected);
+  order.clear();
+  driver.step();
+  expected.erase(std::remove_if(expected.begin(), expected.end(), [](int i) { return i >= 1000; }), expected.end());
+  EXPECT_EQ(order, expected);
+  for (int i = 0; i < 100; ++i) {
+    if (i % 5 == 2) continue;  // gone with its node
+    SCOPED_TRACE(i);
+    EXPECT_EQ(nodes[i]->isScheduled("tick"), i % 5 == 4);
+    EXPECT_EQ(nodes[i]->isScheduled("other"), i % 5 != 1);
+  }
 }
 
 }  // namespace
