@@ -1,6 +1,7 @@
 // Reads from the archives and the read cache behind them.
 
 #include <cstring>
+#include <optional>
 
 #include "core/Log.h"
 #include "platform/BigFile.h"
@@ -30,18 +31,17 @@ OwnedBytes copyOf(const unsigned char* bytes, size_t size) {
   return copy;
 }
 
-// Both ways of reading an archive go through the engine's reader; the path is
-// resolved, so the archive hook never diverts them.
-unsigned char* readArchive(const std::string& resolved, const char* mode, bool sync, long* size) {
-  if (!sync) return BigFile::getInstance()->getFileDataForAsync(resolved.c_str(), mode, size);
-  ssize_t length = 0;
-  unsigned char* bytes = ge::FileUtils::getInstance()->getFileData(resolved, mode, &length);
-  *size = bytes ? static_cast<long>(length) : 0;
-  return bytes;
+// Only the entry's bytes are read, through the engine's reader; the path is
+// resolved, so the archive hook never diverts it. An entry with a negative
+// place reads nothing and is then refused as lying outside.
+std::optional<ge::FileRange> readEntryRange(const std::string& resolved, const IndexEntry& entry) {
+  const uint64_t offset = entry.start < 0 ? 0 : static_cast<uint64_t>(entry.start);
+  const size_t length = entry.start < 0 || entry.len < 0 ? 0 : static_cast<size_t>(entry.len);
+  return ge::FileUtils::getInstance()->getFileRange(resolved, offset, length);
 }
 
-OwnedBytes decipheredRange(const unsigned char* archive, const IndexEntry& entry, ArchiveKey& key) {
-  OwnedBytes bytes = copyOf(archive + entry.start, static_cast<size_t>(entry.len));
+OwnedBytes decipheredCopy(const unsigned char* entryBytes, const IndexEntry& entry, ArchiveKey& key) {
+  OwnedBytes bytes = copyOf(entryBytes, static_cast<size_t>(entry.len));
   if (bytes) BigFile::rc4_crypt(key.c_str(), bytes.get(), static_cast<unsigned long>(entry.len));
   return bytes;
 }
@@ -116,14 +116,15 @@ const unsigned char* BigFile::readPatchEntriesLocked(const std::string& name, co
               entry.start, entry.len);
       continue;
     }
-    OwnedBytes bytes = decipheredRange(bigfilefloors_buffer.get(), entry, *key);
+    OwnedBytes bytes = decipheredCopy(bigfilefloors_buffer.get() + entry.start, entry, *key);
     if (!bytes) return nullptr;
     return storeLocked(name, std::move(bytes), entry.len, size);
   }
   return nullptr;
 }
 
-const unsigned char* BigFile::readPackageEntriesLocked(const std::string& name, bool sync, long* size) {
+// Synchronous and asynchronous reads take the same way: only the entry's range.
+const unsigned char* BigFile::readPackageEntriesLocked(const std::string& name, bool /*sync*/, long* size) {
   const std::vector<IndexEntry> entries = entriesFor(confRootLocked(), name);
   if (entries.empty()) return nullptr;
   auto key = makeArchiveKey(fetchPackNameLocked(), name);
@@ -136,18 +137,19 @@ const unsigned char* BigFile::readPackageEntriesLocked(const std::string& name, 
     }
     const std::string resolved = files->fullPathForFilename(entry.tarfile);
     if (resolved == entry.tarfile) continue;  // not shipped: try the next location
-    long archiveSize = 0;
-    OwnedBytes archive(readArchive(resolved, entry.mode(), sync, &archiveSize));
-    if (!archive) {
+    // An empty archive reads as unreadable, as a whole-file read of it does.
+    const std::optional<ge::FileRange> range = readEntryRange(resolved, entry);
+    if (!range || range->fileSize == 0) {
       ge::log("ARCHIVE: archive %s cannot be read, skipped", resolved.c_str());
       continue;
     }
-    if (!entry.fitsIn(static_cast<size_t>(archiveSize))) {
+    if (!entry.fitsIn(static_cast<size_t>(range->fileSize)) ||
+        range->bytes.getSize() != static_cast<size_t>(entry.len)) {
       ge::log("ARCHIVE: entry of %s (%d+%d) lies outside %s, skipped", name.c_str(), entry.start, entry.len,
               entry.tarfile.c_str());
       continue;
     }
-    OwnedBytes bytes = decipheredRange(archive.get(), entry, *key);
+    OwnedBytes bytes = decipheredCopy(range->bytes.getBytes(), entry, *key);
     if (!bytes) return nullptr;
     return storeLocked(name, std::move(bytes), entry.len, size);
   }

@@ -86,6 +86,48 @@ Data readWholeFile(const std::string& path, bool& readable) {
   return data;
 }
 
+std::optional<FileRange> readFileRange(const std::string& path, uint64_t offset, size_t length) {
+  struct Descriptor {
+    int fd;
+    ~Descriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+  } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  const int fd = file.fd;
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    log("FILES: cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    log("FILES: cannot read \"%s\": not a file", path.c_str());
+    return std::nullopt;
+  }
+  FileRange range;
+  range.fileSize = static_cast<uint64_t>(st.st_size);
+  if (offset >= range.fileSize || length == 0) return range;
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(length, range.fileSize - offset));
+  auto* bytes = static_cast<uint8_t*>(std::malloc(want));
+  if (bytes == nullptr) {
+    log("FILES: no memory for \"%s\" (%zu bytes)", path.c_str(), want);
+    return std::nullopt;
+  }
+  size_t got = 0;
+  while (got < want) {
+    const ssize_t n = ::pread(fd, bytes + got, want - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      log("FILES: cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
+      std::free(bytes);
+      return std::nullopt;
+    }
+    if (n == 0) break;  // a file that shrank meanwhile: what was there
+    got += static_cast<size_t>(n);
+  }
+  range.bytes.fastSet(bytes, got);
+  return range;
+}
+
 // Writes beside the target, then renames over it: readers and a crash see
 // either the old file or the new one, never a torn one.
 bool replaceFile(const std::string& path, const uint8_t* bytes, size_t size) {
@@ -202,7 +244,7 @@ void FileUtils::setWritablePath(const std::string& dir) {
   _writablePath = normalized;
 }
 
-// --- The five hooked reads. Every engine loader comes through here. ---
+// --- The hooked reads. Every engine loader comes through here. ---
 
 unsigned char* FileUtils::getFileData(const std::string& name, const char* mode, ssize_t* size) {
   GE_EXPECT(mode != nullptr, "getFileData needs a mode (\"r\" or \"rb\")");
@@ -253,6 +295,19 @@ Data FileUtils::readThroughHook(const std::string& name, HookRead read, bool* re
     return {};
   }
   return readWholeFile(resolved, found);
+}
+
+std::optional<FileRange> FileUtils::getFileRange(const std::string& name, uint64_t offset, size_t length) {
+  std::string resolved = fullPathForFilename(name);
+  if (FileReadHook* hook = _hook.load()) {
+    std::optional<FileRange> out;
+    if (hook->readRange(name, resolved, offset, length, out)) return out;
+  }
+  if (!isAbsolutePath(resolved)) {
+    log("FILES: cannot find \"%s\"", name.c_str());
+    return std::nullopt;
+  }
+  return readFileRange(resolved, offset, length);
 }
 
 // --- end of the hooked reads ---

@@ -2,7 +2,7 @@
 // The engine's file reader: search paths, the writable folder, whole-file
 // reads and property lists.
 //
-// Every loader of the engine gets its bytes through the five reads below, never
+// Every loader of the engine gets its bytes through the hooked reads below, never
 // by opening files itself, so that a packed build can serve them from archives
 // through one FileReadHook. Reads may come from worker threads (asynchronous
 // texture loading), so the path state is guarded.
@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +21,13 @@
 #include "resources/Value.h"
 
 namespace ge {
+
+// A byte range of a file: the bytes from the offset asked for, cut short
+// where the file ends, and the file's size.
+struct FileRange {
+  Data bytes;
+  uint64_t fileSize = 0;
+};
 
 // A packed build's way in: the hook sees each read first and may answer it.
 class FileReadHook {
@@ -31,6 +39,12 @@ class FileReadHook {
   virtual bool readBytes(const std::string& requested, const std::string& resolved, Data& out) = 0;
   // Property-list reads (map and vector): same, `out` holds the plist bytes to parse.
   virtual bool readPlist(const std::string& requested, const std::string& resolved, Data& out) = 0;
+  // Range reads: same; an answer with no value means the file cannot be
+  // read. Hooks that serve whole files only need not answer them.
+  virtual bool readRange(const std::string& requested, const std::string& resolved, uint64_t offset,
+                         size_t length, std::optional<FileRange>& out) {
+    return false;
+  }
 };
 
 class FileUtils {
@@ -59,7 +73,7 @@ class FileUtils {
   std::string getWritablePath() const;
   void setWritablePath(const std::string& dir);  // "" restores the default
 
-  // The five hooked reads. A missing file gives an empty result and a log line.
+  // The hooked reads. A missing file gives an empty result and a log line.
   // Malloc'd, the caller free()s it; null and *size 0 on failure or an empty
   // file. `mode` is "r" or "rb" (the same on this platform).
   unsigned char* getFileData(const std::string& name, const char* mode, ssize_t* size);
@@ -68,6 +82,10 @@ class FileUtils {
   std::string getStringFromFile(const std::string& name);
   ValueMap getValueMapFromFile(const std::string& name);
   ValueVector getValueVectorFromFile(const std::string& name);
+  // At most `length` bytes from `offset` (an entry inside an archive), without
+  // reading the rest of the file. Nothing (and a log line) when the file
+  // cannot be read; an offset past the end gives no bytes and the size.
+  std::optional<FileRange> getFileRange(const std::string& name, uint64_t offset, size_t length);
 
   ValueMap getValueMapFromData(const char* bytes, size_t size);
   ValueVector getValueVectorFromData(const char* bytes, size_t size);

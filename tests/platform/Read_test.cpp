@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+#include <string>
+#include <optional>
 
 #include "platform/ArchiveFixture.h"
 
@@ -24,6 +27,42 @@ TEST_F(ArchiveRead, DeciphersAnEntryFromItsArchive) {
   EXPECT_EQ(readConf("SelectGun.ccbi"), "layout bytes");
   EXPECT_EQ(readConf("a.png"), "first file");
   EXPECT_EQ(textOf(*readFile(packDir / "main.pak")).find("layout bytes"), std::string::npos) << "stored enciphered";
+}
+
+// Sees the engine's reads and leaves them to it.
+class ReadWatcher : public ge::FileReadHook {
+ public:
+  bool readBytes(const std::string& requested, const std::string&, ge::Data&) override {
+    wholeReads.push_back(requested);
+    return false;
+  }
+  bool readPlist(const std::string& requested, const std::string&, ge::Data&) override {
+    wholeReads.push_back(requested);
+    return false;
+  }
+  bool readRange(const std::string& requested, const std::string&, uint64_t offset, size_t length,
+                 std::optional<ge::FileRange>&) override {
+    ranges.push_back(requested + " " + std::to_string(offset) + "+" + std::to_string(length));
+    return false;
+  }
+  std::vector<std::string> wholeReads, ranges;
+};
+
+TEST_F(ArchiveRead, AnUncachedReadTakesOnlyTheEntrysBytesFromItsArchive) {
+  {
+    Bytes archive = encipher("a.png", bytesOf("the entry"));
+    archive.insert(archive.begin(), 1000, 0);
+    archive.resize(3000, 0);
+    writeFile(packDir / "big.pak", archive);
+  }
+  writePackageIndex(R"({"a.png": [)" + entry("big.pak", 1000, 9, "a.png") + "]}");
+  readConf("b.png");  // the index is read whole, once
+  ReadWatcher watcher;
+  ge::FileUtils::getInstance()->setReadHook(&watcher);
+  EXPECT_EQ(readConf("a.png"), "the entry");
+  EXPECT_EQ(watcher.ranges, std::vector<std::string>{(packDir / "big.pak").string() + " 1000+9"});
+  EXPECT_TRUE(watcher.wholeReads.empty());
+  ge::FileUtils::getInstance()->setReadHook(nullptr);
 }
 
 TEST_F(ArchiveRead, FirstEntryWhoseArchiveIsMissingGivesWayToTheNext) {

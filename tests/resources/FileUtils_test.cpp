@@ -158,6 +158,38 @@ TEST_F(FileUtilsTest, MissingOrEmptyFilesReadAsNothing) {
 
 // --- the hook ---
 
+TEST_F(FileUtilsTest, RangeReadsGiveTheBytesAskedForCutAtTheEnd) {
+  const std::string path = a.write("data/archive.pak", "0123456789");
+  a.write("data/folder/inside.txt", "x");
+  files.setSearchPaths({a.path()});
+  struct Case {
+    const char* what;
+    const char* name;
+    uint64_t offset;
+    size_t length;
+    std::optional<std::string> bytes;  // none: the file cannot be read
+  };
+  const Case cases[] = {
+      {"inside", "data/archive.pak", 2, 3, "234"},
+      {"the whole file", "data/archive.pak", 0, 10, "0123456789"},
+      {"running past the end", "data/archive.pak", 8, 5, "89"},
+      {"from the end", "data/archive.pak", 10, 4, ""},
+      {"from past the end", "data/archive.pak", 20, 1, ""},
+      {"nothing asked", "data/archive.pak", 3, 0, ""},
+      {"by its absolute path", path.c_str(), 4, 2, "45"},
+      {"a missing file", "data/missing.pak", 0, 1, std::nullopt},
+      {"a folder", "data/folder", 0, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<FileRange> range = files.getFileRange(c.name, c.offset, c.length);
+    ASSERT_EQ(range.has_value(), c.bytes.has_value());
+    if (!range) continue;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(range->bytes.getBytes()), range->bytes.getSize()), *c.bytes);
+    EXPECT_EQ(range->fileSize, 10u);
+  }
+}
+
 struct HookCall {
   std::string kind, requested, resolved;
 };
@@ -174,6 +206,15 @@ class RecordingHook : public FileReadHook {
   bool readPlist(const std::string& requested, const std::string& resolved, Data& out) override {
     return record("plist", requested, resolved, out);
   }
+  bool readRange(const std::string& requested, const std::string& resolved, uint64_t offset, size_t length,
+                 std::optional<FileRange>& out) override {
+    Data bytes;
+    const bool answered = record("range", requested, resolved, bytes);
+    ranges.emplace_back(offset, length);
+    if (answered) out = FileRange{std::move(bytes), 99};
+    return answered;
+  }
+  std::vector<std::pair<uint64_t, size_t>> ranges;
 
  private:
   bool record(const char* kind, const std::string& requested, const std::string& resolved, Data& out) {
@@ -278,6 +319,27 @@ TEST_P(FileUtilsHook, RemovedHookIsNotCalled) {
 
 INSTANTIATE_TEST_SUITE_P(FiveReads, FileUtilsHook, ::testing::ValuesIn(kHookedReads),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(FileUtilsTest, RangeReadsMeetTheHookFirst) {
+  const std::string path = a.write("archive.pak", "0123456789");
+  files.setSearchPaths({a.path()});
+  RecordingHook hook;
+  hook.answer = "hooked";
+  files.setReadHook(&hook);
+  std::optional<FileRange> range = files.getFileRange("archive.pak", 3, 2);
+  ASSERT_TRUE(range.has_value());
+  EXPECT_EQ(range->fileSize, 99u) << "the hook's answer is final";
+  ASSERT_EQ(hook.calls.size(), 1u);
+  EXPECT_EQ(hook.calls[0].kind, "range");
+  EXPECT_EQ(hook.calls[0].resolved, path);
+  EXPECT_EQ(hook.ranges, (std::vector<std::pair<uint64_t, size_t>>{{3, 2}}));
+
+  hook.answers = false;
+  range = files.getFileRange("archive.pak", 3, 2);
+  ASSERT_TRUE(range.has_value());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(range->bytes.getBytes()), range->bytes.getSize()), "34");
+  files.setReadHook(nullptr);
+}
 
 // --- writing ---
 
