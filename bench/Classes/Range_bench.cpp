@@ -4,6 +4,7 @@
 // read from its layout and started, the unlock bar and the vibration call
 // (which falls back at once: no Java VM runs here). Then one frame of the
 // range with 30 shells in the air, without and with off-screen drawing.
+// The shot is timed again with 1,000 shells in the air beside none.
 //
 // Every shot also adds its unlock point to the settings store, one committed
 // SQLite transaction; a second variant opens every pistol first, so that
@@ -89,6 +90,15 @@ class Range {
     }
     return out;
   }
+  // The shell the last shot threw (the latest arrival among them).
+  void dropNewestShell() {
+    GunBullet* newest = nullptr;
+    for (GunBullet* shell : shells()) {
+      if (!newest || shell->getOrderOfArrival() > newest->getOrderOfArrival()) newest = shell;
+    }
+    if (newest) newest->removeFromParent();
+    ge::AutoreleasePool::current().clear();
+  }
   void dropShells() {
     for (GunBullet* shell : shells()) shell->removeFromParent();
     ge::AutoreleasePool::current().clear();
@@ -123,6 +133,26 @@ void BM_OneShotTouchToShellInFlight(benchmark::State& state) { oneShot(state, fa
 void BM_OneShotTouchToShellInFlightNoUnlockPoint(benchmark::State& state) { oneShot(state, true); }
 BENCHMARK(BM_OneShotTouchToShellInFlight)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneShotTouchToShellInFlightNoUnlockPoint)->Unit(benchmark::kMicrosecond);
+
+// The same shot while `range(0)` earlier shells are still in the air (no
+// frame runs, so none lands): a shot should cost the same however busy the
+// range is. Only the shell of the timed shot is dropped after it.
+void BM_OneShotWithShellsInFlight(benchmark::State& state) {
+  Range range(false);
+  if (!range.ok()) return state.SkipWithError("the range did not build");
+  for (int64_t i = 0; i < state.range(0); ++i) range.shoot();
+  if (static_cast<int64_t>(range.shells().size()) != state.range(0)) {
+    return state.SkipWithError("the earlier shells did not all stay in the air");
+  }
+  for (auto _ : state) {
+    range.shoot();
+    state.PauseTiming();
+    range.dropNewestShell();
+    state.ResumeTiming();
+  }
+  state.counters["shells"] = static_cast<double>(range.shells().size());
+}
+BENCHMARK(BM_OneShotWithShellsInFlight)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // Shells fly 0.55 s or longer; a fresh volley every 24 frames keeps 30 up.
 void frameWithThirtyShells(benchmark::State& state, bool draw) {

@@ -21,13 +21,15 @@ Scene* startScene(ge::testing::HeadlessDriver& driver) {
   return scene;
 }
 
-// 1,000 nodes, each running a sequence of moves, a rotation, a delay and a
-// callback (repeated so that every frame has work and parts keep changing).
-void BM_FrameUpdate1000Sequences(benchmark::State& state) {
+// `range(0)` nodes, each running a sequence of moves, a rotation, a delay and
+// a callback (repeated so that every frame has work and parts keep changing).
+// The per-node counter is what must stay flat from 1,000 to 10,000 nodes.
+void BM_FrameNodesRunningSequences(benchmark::State& state) {
   ge::testing::HeadlessDriver driver;
   Scene* scene = startScene(driver);
+  const int nodes = static_cast<int>(state.range(0));
   int callbacks = 0;
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < nodes; ++i) {
     Node* node = Node::create();
     node->setPosition(static_cast<float>(i % 40) * 30, static_cast<float>(i / 40) * 28);
     scene->addChild(node, i % 3);
@@ -39,15 +41,20 @@ void BM_FrameUpdate1000Sequences(benchmark::State& state) {
   driver.step();
   for (auto _ : state) Director::getInstance()->mainLoop(1.0f / 60);
   benchmark::DoNotOptimize(callbacks);
-  state.SetItemsProcessed(state.iterations() * 1000);
+  state.SetItemsProcessed(state.iterations() * nodes);
+  state.counters["per_node"] =
+      benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameUpdate1000Sequences)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameNodesRunningSequences)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // 200 one-by-one listeners on 200 buttons; each hit-tests the touch and none
 // claims it, so every listener hears the touch's begin.
+// `range(0)` more nodes without listeners stand in the scene as well (shells,
+// sparks): a touch should not pay for them.
 void BM_TouchDispatch200Listeners(benchmark::State& state) {
   ge::testing::HeadlessDriver driver;
   Scene* scene = startScene(driver);
+  for (int64_t i = 0; i < state.range(0); ++i) scene->addChild(Node::create(), static_cast<int>(i % 5) - 2);
   int hits = 0;
   for (int i = 0; i < 200; ++i) {
     Node* button = Node::create();
@@ -71,7 +78,7 @@ void BM_TouchDispatch200Listeners(benchmark::State& state) {
   benchmark::DoNotOptimize(hits);
   state.SetLabel("one touch: began + ended");
 }
-BENCHMARK(BM_TouchDispatch200Listeners)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TouchDispatch200Listeners)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

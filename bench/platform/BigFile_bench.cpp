@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/BigFile.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr const char* kPack = "com.bench.archive";
 constexpr const char* kKey = "com.bench.archiveSelectGun.ccbi";
 constexpr size_t kEntrySize = 100 * 1024;
+constexpr size_t kSmallEntrySize = 1024;
 
 std::vector<unsigned char> pattern(size_t size) {
   std::vector<unsigned char> bytes(size);
@@ -56,15 +58,22 @@ void BM_OpenSslRc4(benchmark::State& state) {
 BENCHMARK(BM_OpenSslRc4)->Arg(4 << 10)->Arg(1 << 20);
 #endif
 
-// A package with one 100 KiB entry, on the engine's search paths.
+// A package on the engine's search paths: by default one 100 KiB entry; or
+// one 1 KiB entry behind a filler that brings its archive to `archiveSize`.
 class Package {
  public:
-  Package() {
+  Package() : Package(0) {}
+  explicit Package(size_t archiveSize) {
     std::string templ = (std::filesystem::temp_directory_path() / "archive-bench-XXXXXX").string();
     if (::mkdtemp(templ.data()) == nullptr) std::abort();
     _dir = templ;
     PackageWriter writer(kPack);
-    writer.add("SelectGun.ccbi", "ccb_0.pak", pattern(kEntrySize), "ccb/UI/SelectGun.ccbi");
+    if (archiveSize == 0) {
+      writer.add("SelectGun.ccbi", "ccb_0.pak", pattern(kEntrySize), "ccb/UI/SelectGun.ccbi");
+    } else {
+      writer.add("Filler.ccbi", "ccb_0.pak", pattern(archiveSize - kSmallEntrySize), "ccb/UI/Filler.ccbi");
+      writer.add("Small.ccbi", "ccb_0.pak", pattern(kSmallEntrySize), "ccb/UI/Small.ccbi");
+    }
     if (!writer.write(_dir)) std::abort();
     ge::FileUtils::getInstance()->setSearchPaths({_dir});
     ge::FileUtils::getInstance()->setWritablePath(_dir + "/writable");
@@ -122,6 +131,35 @@ void BM_UncachedRead100KiB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kEntrySize));
 }
 BENCHMARK(BM_UncachedRead100KiB);
+
+// An uncached read of one 1 KiB entry: from a 2 KiB archive and from a
+// 16 MiB one. Only the entry's bytes should be read, so the two should cost
+// about the same; the new+memcpy below is what keeping 1 KiB costs at least.
+void BM_UncachedRead1KiBFromArchiveOf(benchmark::State& state) {
+  Package package(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    BigFile::clearReadCacheForTests();
+    long size = 0;
+    unsigned char* bytes = BigFile::getInstance()->readDataFromConf("Small.ccbi", &size);
+    if (bytes == nullptr || size != static_cast<long>(kSmallEntrySize)) std::abort();
+    benchmark::DoNotOptimize(bytes);
+    std::free(bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSmallEntrySize));
+}
+BENCHMARK(BM_UncachedRead1KiBFromArchiveOf)->Arg(2 << 10)->Arg(16 << 20)->Unit(benchmark::kMicrosecond);
+
+void BM_NewAndMemcpy1KiB(benchmark::State& state) {
+  std::vector<unsigned char> from = pattern(kSmallEntrySize);
+  for (auto _ : state) {
+    auto to = std::make_unique_for_overwrite<unsigned char[]>(kSmallEntrySize);
+    std::memcpy(to.get(), from.data(), kSmallEntrySize);
+    benchmark::DoNotOptimize(to.get());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSmallEntrySize));
+}
+BENCHMARK(BM_NewAndMemcpy1KiB)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
