@@ -11,10 +11,10 @@
 #include "GunFire.h"
 #include "QXRandom.h"
 #include "core/Log.h"
-#include "resources/FileUtils.h"
 #include "layout/LayoutCache.h"
 #include "layout/LayoutReader.h"
 #include "layout/NodeLoaderLibrary.h"
+#include "resources/FileUtils.h"
 
 namespace {
 
