@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "ccb/UI/ChooseGunType.ccbi";
 constexpr const char* kNewPlayerKey = "isNewPlayer";
 constexpr const char* kTypeChosenAdPosition = "1";
 

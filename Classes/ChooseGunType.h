@@ -17,6 +17,9 @@ class ChooseGunType : public ge::Layer,
                       public ge::MemberAssigner,
                       public ge::NodeLoaderListener {
  public:
+  // The screen's layout; the host checks it can be read before the launch.
+  static constexpr const char* kLayoutFile = "ccb/UI/ChooseGunType.ccbi";
+
   static constexpr int kTypeCount = 8;
 
   static ChooseGunType* create();

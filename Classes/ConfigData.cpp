@@ -30,7 +30,7 @@ void ConfigData::resetForTests() {
 }
 
 bool ConfigData::init() {
-  const ge::ValueVector entries = ge::FileUtils::getInstance()->getValueVectorFromFile("data/config.plist");
+  const ge::ValueVector entries = ge::FileUtils::getInstance()->getValueVectorFromFile(kCatalogueFile);
   for (const ge::Value& entry : entries) {
     DataGunType* type = DataGunType::createWithValueMap(entry.asValueMap());
     if (type == nullptr) continue;

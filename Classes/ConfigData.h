@@ -11,6 +11,8 @@ class DataGunType;
 
 class ConfigData : public ge::Ref {
  public:
+  static constexpr const char* kCatalogueFile = "data/config.plist";
+
   static ConfigData* getInstance();
   ~ConfigData() override;
 

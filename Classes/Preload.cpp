@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "ccb/Preload.ccbi";
-
 // What the first screens draw, in the order they are asked for.
 constexpr const char* kStartupPictures[] = {
     "img/bullet/bullet.png", "img/bullet_anim/bullet_anim.png", "img/fire/fire.png",

@@ -20,6 +20,9 @@ class Preload : public ge::Layer,
                 public ge::MemberAssigner,
                 public ge::NodeLoaderListener {
  public:
+  // The screen's layout; the host checks it can be read before the launch.
+  static constexpr const char* kLayoutFile = "ccb/Preload.ccbi";
+
   static Preload* create();
   static ge::Scene* createScene();
   static Preload* createNode();

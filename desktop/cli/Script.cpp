@@ -22,6 +22,10 @@ constexpr int kFramesPerSecond = 60;
 // more wait still fits.
 constexpr long kMaxFrames = 1L << 30;
 constexpr size_t kMaxScreenshotName = 100;
+// What an error quotes of a word: enough to find it, little enough that a
+// runaway line cannot flood the terminal.
+constexpr size_t kMaxQuoted = 80;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A line's words; errors name the command they belong to.
 class Arguments {
@@ -36,15 +40,16 @@ class Arguments {
     }
   }
   const std::string& word(size_t i) const { return _words[i + 1]; }
+  std::string quoted(size_t i) const { return quoteWord(word(i)); }
   float coordinate(size_t i) const {
     const auto v = parseDecimal(word(i));
-    if (!v) throw std::invalid_argument(command() + ": '" + word(i) + "' is not a coordinate");
+    if (!v) throw std::invalid_argument(command() + ": " + quoted(i) + " is not a coordinate");
     return static_cast<float>(*v);
   }
   long whole(size_t i, long least) const {
     const auto v = parseInteger(word(i));
     if (!v || *v < least || *v > kMaxFrames) {
-      throw std::invalid_argument(command() + ": '" + word(i) + "' is not a whole number of at least " +
+      throw std::invalid_argument(command() + ": " + quoted(i) + " is not a whole number of at least " +
                                   std::to_string(least));
     }
     return *v;
@@ -110,7 +115,7 @@ const std::map<std::string, Parser>& parsers() {
          a.expect(1, 1);
          const auto s = parseDecimal(a.word(0));
          if (!s || *s < 0 || *s * kFramesPerSecond > static_cast<double>(kMaxFrames)) {
-           throw std::invalid_argument("wait-seconds: '" + a.word(0) + "' is not a number of seconds");
+           throw std::invalid_argument("wait-seconds: " + a.quoted(0) + " is not a number of seconds");
          }
          Command c;
          c.frames = framesForSeconds(*s);
@@ -157,7 +162,7 @@ const std::map<std::string, Parser>& parsers() {
       {"key",
        [](const Arguments& a) {
          a.expect(1, 1);
-         if (a.word(0) != "back") throw std::invalid_argument("key: unknown key '" + a.word(0) + "' (only back)");
+         if (a.word(0) != "back") throw std::invalid_argument("key: unknown key " + a.quoted(0) + " (only back)");
          Command c;
          c.kind = CommandKind::KeyBack;
          return c;
@@ -169,8 +174,8 @@ const std::map<std::string, Parser>& parsers() {
          a.expect(1, 1);
          // The name becomes a file in the screenshot folder: no path parts.
          if (!isSafeFileName(a.word(0))) {
-           throw std::invalid_argument("screenshot: '" + a.word(0) +
-                                       "' is not a plain file name (letters, digits, '_', '-', '.')");
+           throw std::invalid_argument("screenshot: " + a.quoted(0) +
+                                       " is not a plain file name (letters, digits, '_', '-', '.')");
          }
          Command c;
          c.kind = CommandKind::Screenshot;
@@ -236,8 +241,31 @@ const std::map<std::string, Parser>& parsers() {
 
 long framesForSeconds(double seconds) { return std::lround(seconds * kFramesPerSecond); }
 
+std::string escapeControlBytes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const unsigned char ch : text) {
+    if (ch >= 0x20 && ch < 0x7F) {
+      out += static_cast<char>(ch);
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[ch >> 4];
+      out += kHex[ch & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string quoteWord(std::string_view word) {
+  const bool cut = word.size() > kMaxQuoted;
+  return "'" + escapeControlBytes(word.substr(0, kMaxQuoted)) + (cut ? "'..." : "'");
+}
+
+// The message is escaped once more as a whole, so that a word a message
+// quotes without quoteWord still cannot put raw bytes on the terminal.
 std::string scriptError(const std::string& fileName, int line, const std::string& message) {
-  return fileName + ":" + std::to_string(line) + ": " + message;
+  return fileName + ":" + std::to_string(line) + ": " + escapeControlBytes(message);
 }
 
 Script parseScript(std::istream& in, const std::string& fileName) {
@@ -245,10 +273,14 @@ Script parseScript(std::istream& in, const std::string& fileName) {
   int lineNumber = 0;
   for (std::string line; std::getline(in, line);) {
     ++lineNumber;
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    if (lineNumber == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
     const std::vector<std::string> words = splitWords(line);
     if (words.empty()) continue;
     auto parser = parsers().find(words[0]);
-    if (parser == parsers().end()) throw UsageError(scriptError(fileName, lineNumber, "unknown command '" + words[0] + "'"));
+    if (parser == parsers().end()) {
+      throw UsageError(scriptError(fileName, lineNumber, "unknown command " + quoteWord(words[0])));
+    }
     try {
       Command command = parser->second(Arguments(words));
       command.line = lineNumber;

@@ -4,6 +4,7 @@
 
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gunsim {
@@ -58,7 +59,14 @@ Script parseScript(std::istream& in, const std::string& fileName);
 // Also throws UsageError when the file cannot be read.
 Script loadScript(const std::string& path);
 
-// "FILE:LINE: message", the form every script error takes.
+// A word as an error quotes it: in single quotes, its first 80 bytes, every
+// byte outside printable ASCII as \xNN, and "..." after the quote when cut.
+std::string quoteWord(std::string_view word);
+// Every byte outside printable ASCII as \xNN.
+std::string escapeControlBytes(std::string_view text);
+
+// "FILE:LINE: message", the form every script error takes; the message's
+// bytes outside printable ASCII are escaped.
 std::string scriptError(const std::string& fileName, int line, const std::string& message);
 
 }  // namespace gunsim

@@ -100,8 +100,8 @@ std::optional<long> ScriptPlayer::advanceTapMember(const Command& c, ScriptTarge
   if (_phase == 0) {
     const std::optional<Point> centre = target.memberCentre(c.name, c.nth);
     if (!centre) {
-      throw std::runtime_error("tap-member: no shown node number " + std::to_string(c.nth) + " bound as '" + c.name +
-                               "' in the running scene");
+      throw std::runtime_error("tap-member: no shown node number " + std::to_string(c.nth) + " bound as " +
+                               quoteWord(c.name) + " in the running scene");
     }
     _memberPoint = *centre;
     target.touch(TouchPhase::Down, _memberPoint, 0);

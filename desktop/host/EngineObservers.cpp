@@ -81,10 +81,14 @@ EngineObservers::EngineObservers(EventLog& log) : _log(log) {
 }
 
 EngineObservers::~EngineObservers() {
+  stopObservingPlay();
+  if (_log.isWriting()) ge::setLogSink({});
+}
+
+void EngineObservers::stopObservingPlay() {
   ge::UserDefault::getInstance()->setWriteObserver({});
   ge::Director::getInstance()->setSceneChangeObserver({});
   ge::AudioEngine::getInstance()->setObserver({});
-  if (_log.isWriting()) ge::setLogSink({});
 }
 
 }  // namespace gunsim

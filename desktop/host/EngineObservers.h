@@ -14,6 +14,11 @@ class EngineObservers {
   EngineObservers(const EngineObservers&) = delete;
   EngineObservers& operator=(const EngineObservers&) = delete;
 
+  // Stops logging what the game does (scene changes, sounds, settings) and
+  // keeps the log sink: taking the game down is no part of its play, but
+  // what the engine writes meanwhile still goes where the run's log goes.
+  void stopObservingPlay();
+
  private:
   EventLog& _log;
 };

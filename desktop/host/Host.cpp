@@ -11,7 +11,9 @@
 #include "EngineObservers.h"
 #include "EventLog.h"
 #include "GunShortcut.h"
+#include "HeldLog.h"
 #include "JavaRuntime.h"
+#include "LaunchFiles.h"
 #include "NativeLibrary.h"
 #include "Paths.h"
 #include "QXRandom.h"
@@ -22,6 +24,7 @@
 #include "TreeDump.h"
 #include "UsageError.h"
 #include "core/Application.h"
+#include "core/AutoreleasePool.h"
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "core/Event.h"
@@ -33,6 +36,7 @@
 #include "platform/BigFile.h"
 #include "resources/AudioEngine.h"
 #include "resources/FileUtils.h"
+#include "resources/TextureCache.h"
 #include "resources/UserDefault.h"
 
 namespace gunsim {
@@ -92,10 +96,17 @@ Host::~Host() { shutdown(); }
 
 int Host::run() {
   prepareFiles();
-  startEngine();
-  startJava();
-  openDisplay();
-  launchGame();
+  try {
+    startEngine();
+    startJava();
+    checkLaunchFiles();
+    openDisplay();
+    launchGame();
+  } catch (const HostError&) {
+    // When the machine lets the run down, what the engine said may tell why.
+    if (_startupLog != nullptr) _startupLog->handOn();
+    throw;
+  }
   loop();
   shutdown();
   return 0;
@@ -143,6 +154,9 @@ void Host::startEngine() {
     // stop is reported.
     ge::AudioEngine::setPlaybackClock([this] { return static_cast<double>(_frames) / kFramesPerSecond; });
   }
+  // Until the launch has got through what the command line asked for, a run
+  // refused for bad input ends in its one line only.
+  if (!_log->isWriting()) _startupLog = std::make_unique<HeldLog>();
   ge::FileUtils* files = ge::FileUtils::getInstance();
   files->setSearchPaths({_assetsDir});
   files->setWritablePath(withTrailingSlash(_dataDir));
@@ -160,6 +174,12 @@ void Host::startJava() {
   _java->launch();
   _app = ge::Application::getInstance();
   if (_app == nullptr) throw HostError("the start-up hook made no application object");
+}
+
+// After Java is up: a packed tree's index is read under the package name
+// Java gives, through the archive hook the start-up hook installed.
+void Host::checkLaunchFiles() {
+  if (std::optional<std::string> problem = findUnusableLaunchFile(_assetsDir)) throw UsageError(*problem);
 }
 
 void Host::openDisplay() {
@@ -184,6 +204,8 @@ void Host::launchGame() {
   _app->applicationDidFinishLaunching();
   if (_options.randomSeed) srand48(*_options.randomSeed);
   if (gun != nullptr) pushGunScreen(gun, *_options.gun);
+  if (_startupLog != nullptr) _startupLog->handOn();
+  _startupLog.reset();
 }
 
 // Script commands run between frames; a command that spans frames says how
@@ -221,24 +243,33 @@ void Host::runFrame() {
   if (!drawn) director->setRenderer(_display->renderer());
 }
 
-// The scene graph goes while the engine is whole; the destructors' log lines
-// are not part of the run.
+// The scene graph goes while the engine is whole, and so do the screens that
+// pending picture requests keep alive: what their destructors log goes where
+// the run's log goes, not to standard error after it. A run refused before it
+// launched ends in its one line, so its teardown writes nothing.
 void Host::shutdown() {
   if (_recorder) _recorder->finish();
+  const bool refused = _startupLog != nullptr;
+  _startupLog.reset();
   if (_observers == nullptr && _display == nullptr) return;
+  ge::LogSink runLog;
+  if (refused) runLog = ge::setLogSink([](ge::LogPriority, std::string_view, std::string_view) {});
   // A preload worker still reading would outlive the engine it reports to.
   BigFile::shutdownAsyncLoading();
   // Settings that waited in memory for room get their last try while the
   // event log still hears what the store says about them.
   if (_observers) ge::UserDefault::getInstance()->flush();
-  _observers.reset();
-  ge::setLogSink([](ge::LogPriority, std::string_view, std::string_view) {});
+  if (_observers != nullptr) _observers->stopObservingPlay();
   ge::Director::getInstance()->reset();
+  ge::TextureCache::getInstance()->cancelPendingRequests();
+  // What the launch made is only autoreleased when no frame has drained it.
+  ge::AutoreleasePool::current().clear();
   _display.reset();
   _view = nullptr;
   delete _app;
   _app = nullptr;
-  ge::setLogSink({});
+  _observers.reset();
+  if (refused) ge::setLogSink(std::move(runLog));
   ge::setProcessorClock({});
   ge::AudioEngine::setPlaybackClock({});
   QXRandom::setPlatformRandomSource({});

@@ -23,6 +23,7 @@ namespace gunsim {
 class Display;
 class EngineObservers;
 class EventLog;
+class HeldLog;
 class JavaRuntime;
 class ScriptRecorder;
 
@@ -46,6 +47,7 @@ class Host : private ScriptTarget, private WindowEvents {
   bool framePaced() const { return _options.headless || _recorder != nullptr; }
   void startEngine();
   void startJava();
+  void checkLaunchFiles();
   void openDisplay();
   void launchGame();
   void loop();
@@ -79,6 +81,7 @@ class Host : private ScriptTarget, private WindowEvents {
   std::unique_ptr<EventLog> _log;
   std::ofstream _recording;
   std::unique_ptr<ScriptRecorder> _recorder;
+  std::unique_ptr<HeldLog> _startupLog;  // the start-up's lines, until the launch is through
   std::unique_ptr<EngineObservers> _observers;
   std::unique_ptr<JavaRuntime> _java;
   std::unique_ptr<Display> _display;

@@ -28,18 +28,23 @@ TextureCache* TextureCache::getInstance() {
 
 void TextureCache::resetForTests() {
   TextureCache* cache = getInstance();
-  cache->stopWorker();
-  {
-    std::lock_guard lock(cache->_mutex);
-    cache->_jobs.clear();
-    cache->_done.clear();
-    cache->_inFlight = 0;
-    cache->_quit = false;
-  }
-  cache->_pending.clear();
+  cache->cancelPendingRequests();
   cache->_textures.clear();
   cache->_holding = false;
-  ++cache->_generation;
+}
+
+void TextureCache::cancelPendingRequests() {
+  stopWorker();
+  {
+    std::lock_guard lock(_mutex);
+    _jobs.clear();
+    _done.clear();
+    _inFlight = 0;
+    _quit = false;
+    ++_generation;
+  }
+  std::map<std::string, std::vector<Callback>> pending;
+  pending.swap(_pending);
 }
 
 TextureCache::~TextureCache() { stopWorker(); }

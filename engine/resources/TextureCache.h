@@ -50,6 +50,11 @@ class TextureCache {
   size_t getTextureCount() const { return _textures.size(); }
   // Asynchronous requests not yet called back.
   size_t getPendingCount() const { return _pending.size(); }
+  // Stops the worker and drops every pending request: their callbacks never
+  // run and are destroyed here, with whatever they hold. For a host taking
+  // the game down, so that the screens a callback keeps alive go while the
+  // engine is whole. Main thread only; later requests start a new worker.
+  void cancelPendingRequests();
   // Blocks until every decode asked for so far has finished and its
   // completion is queued for the main thread, so that the next frame delivers
   // it. A host that steps frames at a fixed rate calls this before each frame

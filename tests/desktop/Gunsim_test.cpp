@@ -262,9 +262,14 @@ TEST_F(Gunsim, TheJavaSidesExitRequestEndsTheRun) {
   // The category menu's back key asks the Java side to leave.
   const RunResult r = play("wait 3\nkey back\nwait 100\nscreenshot never\n");
   EXPECT_EQ(r.status, 0) << r.errors;
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back()["type"].asString(), "exit");
-  EXPECT_EQ(log.back()["frame"].asUInt64(), 3u);
+  const size_t exit = findEvent(log, "exit");
+  ASSERT_LT(exit, log.size());
+  EXPECT_EQ(log[exit]["frame"].asUInt64(), 3u);
+  // Only the closing lines of the game being taken down come after it.
+  for (size_t i = exit + 1; i < log.size(); ++i) {
+    EXPECT_EQ(log[i]["type"].asString(), "log") << i;
+    EXPECT_EQ(log[i]["frame"].asUInt64(), 3u) << i;
+  }
   EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "never.png"));
 }
 

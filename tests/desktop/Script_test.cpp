@@ -126,6 +126,52 @@ TEST(Script, BadLinesStopWithTheirLineNumber) {
   }
 }
 
+// A script is outside input: a runaway line, binary junk or a NUL must give an
+// error a terminal shows whole, quoting only a short, escaped excerpt.
+TEST(Script, ErrorsQuoteAShortEscapedExcerptOfTheWord) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string message;  // the whole message after "demo.script:N: "
+    int lineNumber = 1;   // the case's line comes after N - 1 good ones
+  };
+  const std::string longWord = "jump" + std::string(10'000'000, 'x');
+  const Case cases[] = {
+      {"a 10-million-character line", longWord, "unknown command 'jump" + std::string(76, 'x') + "'..."},
+      {"a long argument", "wait " + std::string(81, '7'), "wait: '" + std::string(80, '7') + "'... is not a whole number of at least 0"},
+      {"binary bytes", "wait \x01\x7f\xff\x80", "wait: '\\x01\\x7f\\xff\\x80' is not a whole number of at least 0"},
+      {"a NUL", std::string("tap 1 2\0x", 9), "tap: '2\\x00x' is not a coordinate"},
+      {"a NUL in the command", std::string("wa\0it 1", 7), "unknown command 'wa\\x00it'"},
+      {"a byte-order mark after the first line", "\xEF\xBB\xBFwait 1", "unknown command '\\xef\\xbb\\xbfwait'", 2},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (int i = 1; i < c.lineNumber; ++i) text += "wait 1\n";
+    text += c.line + "\n";
+    try {
+      parse(text);
+      ADD_FAILURE() << "accepted: " << c.name;
+    } catch (const UsageError& e) {
+      const std::string what = e.what();  // as the host prints it: up to a NUL
+      EXPECT_EQ(what, "demo.script:" + std::to_string(c.lineNumber) + ": " + c.message) << c.name;
+      for (const unsigned char ch : what) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << c.name << ": raw byte " << int(ch);
+    }
+  }
+  const std::string eighty(80, 'm');
+  EXPECT_EQ(quoteWord(eighty), "'" + eighty + "'");
+  EXPECT_EQ(quoteWord(eighty + "m"), "'" + eighty + "'...");
+}
+
+TEST(Script, ALeadingByteOrderMarkIsSkipped) {
+  const Script s = parse("\xEF\xBB\xBFwait 3\ntap 1 2\n");
+  ASSERT_EQ(s.commands.size(), 2u);
+  EXPECT_EQ(s.commands[0].kind, CommandKind::Wait);
+  EXPECT_EQ(s.commands[0].frames, 3);
+  EXPECT_EQ(s.commands[0].line, 1);
+  // A mark alone on the first line leaves a blank line.
+  EXPECT_EQ(parse("\xEF\xBB\xBF\nquit\n").commands.size(), 1u);
+}
+
 TEST(Script, AnUnreadableFileIsAUsageError) {
   EXPECT_THROW(loadScript("/nonexistent/demo.script"), UsageError);
   EXPECT_THROW(loadScript("/"), UsageError);  // a folder
