@@ -14,11 +14,4 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -z "${GE_HEADLESS:-}" ]]; then
   exec "$BUILD/bin/gunsim" "$@"
 fi
 
-OUT="$BUILD/demo"
-rm -rf "$OUT"
-mkdir -p "$OUT/screenshots" "$OUT/data"
-"$BUILD/bin/gunsim" --headless --script desktop/demo.script \
-  --data-dir "$OUT/data" --event-log "$OUT/events.jsonl" --screenshot-dir "$OUT/screenshots" "$@"
-echo "demo finished: $(wc -l <"$OUT/events.jsonl") events in $OUT/events.jsonl"
-echo "screenshots in $OUT/screenshots:"
-ls "$OUT/screenshots"
+exec bash scripts/demo.sh "$BUILD" "$@"
