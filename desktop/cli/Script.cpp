@@ -190,7 +190,7 @@ const std::map<std::string, Parser>& parsers() {
        [](const Arguments& a) {
          a.expect(1, 1);
          const std::optional<WindowSize> size = parseWindowSize(a.word(0));
-         if (!size) throw std::invalid_argument("size: '" + a.word(0) + "' is not WxH in pixels");
+         if (!size) throw std::invalid_argument("size: " + a.quoted(0) + " is not WxH in pixels");
          Command c;
          c.kind = CommandKind::Size;
          c.width = size->width;
@@ -202,7 +202,7 @@ const std::map<std::string, Parser>& parsers() {
          a.expect(1, 1);
          const auto n = parseInteger(a.word(0));
          if (!n || *n < INT32_MIN || *n > INT32_MAX) {
-           throw std::invalid_argument("app-version: '" + a.word(0) + "' is not an integer");
+           throw std::invalid_argument("app-version: " + a.quoted(0) + " is not an integer");
          }
          Command c;
          c.kind = CommandKind::AppVersion;
@@ -213,7 +213,7 @@ const std::map<std::string, Parser>& parsers() {
        [](const Arguments& a) {
          a.expect(1, 1);
          const auto n = parseInteger(a.word(0));
-         if (!n) throw std::invalid_argument("seed: '" + a.word(0) + "' is not an integer");
+         if (!n) throw std::invalid_argument("seed: " + a.quoted(0) + " is not an integer");
          Command c;
          c.kind = CommandKind::Seed;
          c.value = *n;
@@ -225,7 +225,7 @@ const std::map<std::string, Parser>& parsers() {
          try {
            parseGunChoice(a.word(0));
          } catch (const UsageError&) {
-           throw std::invalid_argument("gun: '" + a.word(0) + "' is not TYPE:INDEX with two digits each");
+           throw std::invalid_argument("gun: " + a.quoted(0) + " is not TYPE:INDEX with two digits each");
          }
          Command c;
          c.kind = CommandKind::Gun;

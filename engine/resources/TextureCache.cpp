@@ -1,5 +1,7 @@
 #include "resources/TextureCache.h"
 
+#include <SDL_thread.h>
+
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
@@ -110,7 +112,12 @@ void TextureCache::removeAllTextures() { _textures.clear(); }
 
 void TextureCache::startWorker() {
   if (_worker.joinable()) return;
-  _worker = std::thread([this] { workerLoop(); });
+  _worker = std::thread([this] {
+    workerLoop();
+    // SDL keeps the text of an undecodable picture's error per thread; a
+    // thread SDL did not make must hand it back itself.
+    SDL_TLSCleanup();
+  });
 }
 
 void TextureCache::stopWorker() {
