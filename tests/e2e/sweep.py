@@ -19,6 +19,7 @@ import os
 import random
 import shutil
 import subprocess
+import sys
 import unittest
 import zlib
 from concurrent.futures import ThreadPoolExecutor
@@ -48,6 +49,15 @@ def walk_script(category):
             "key back\nwait 30\nkey back\nwait 30\n")
 
 
+def gun_script():
+    """A gun's screen opened with --gun: shots, the rocket's drag and the
+    bomb's, the bottle button and a shot, back."""
+    return ("wait 30\n" + "tap 700 300\nwait 10\n" * 3 +
+            "drag 524 580 930 280 30\nwait 20\ntap 640 360\nwait 20\n"
+            "drag 653 182 953 182 20\nwait 30\n"
+            "tap 1210 450\nwait 13\ntap 700 300\nwait 30\nkey back\nwait 30\n")
+
+
 def category_of(path):
     """The category whose screens read `path`; "01" for what every screen shares."""
     parts = path.split("/")
@@ -58,15 +68,28 @@ def category_of(path):
     return "01"
 
 
+def category_part(path):
+    """A category's files fall in two groups: what its browser and first
+    gun's screen are built from (its previews, the gun's layout and its
+    flash; damaged, they stop the walk there), and the rest, which the walk
+    reaches through them: the other guns' layouts, shells and pictures."""
+    category = path.split("/")[2]
+    name = os.path.basename(path)
+    if name.startswith(("gun_preview_", f"gun_{category}_fire")) or name in (f"gun_{category}_01.ccbi",
+                                                                          f"LoadBullet_{category}_01.ccbi"):
+        return f"category {category} screens"
+    return f"category {category} parts"
+
+
 def loose_groups(root):
-    """(name, files, category) for the loose tree."""
+    """(name, files, category, --gun or None) for the loose tree."""
     files = sorted(os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs)
     groups = {}
     for path in files:
         if path in LAUNCH_FILES:
             key = path
         elif path.startswith(("ccb/Gun/", "img/gun/")):
-            key = "category " + path.split("/")[2]
+            key = category_part(path)
         elif path.endswith((".ogg", ".mp3")):
             key = "sounds"
         elif path.startswith("img/"):
@@ -74,11 +97,17 @@ def loose_groups(root):
         else:
             key = path
         groups.setdefault(key, []).append(path)
-    return [(key, paths, category_of(paths[0])) for key, paths in sorted(groups.items())]
+    out = []
+    for key, paths in sorted(groups.items()):
+        category = category_of(paths[0])
+        out.append((key, paths, category, None))
+        if key.endswith(" parts"):
+            out.append((key + " by --gun", paths, category, f"{category}:01"))
+    return out
 
 
 def packed_groups(root):
-    return [(name, [name], "01") for name in sorted(os.listdir(root))]
+    return [(name, [name], "01", None) for name in sorted(os.listdir(root))]
 
 
 def damage(path, kind, seed):
@@ -126,23 +155,31 @@ class Sweep:
             scripts[category] = os.path.join(cls.work, f"walk_{category}.script")
             with open(scripts[category], "w") as f:
                 f.write(walk_script(category))
+        scripts["gun"] = os.path.join(cls.work, "gun.script")
+        with open(scripts["gun"], "w") as f:
+            f.write(gun_script())
         cls.scripts = scripts
         with ThreadPoolExecutor(PARALLEL) as pool:
             cls.results = list(pool.map(cls.run_case, enumerate(cases)))
-        cls.controls = [cls.run_case((f"control-{tree}", (tree, source, ("undamaged", [], "01"))))
+        cls.controls = [cls.run_case((f"control-{tree}", (tree, source, ("undamaged", [], "01", None))))
                         for tree, source in (("loose", e2elib.ASSETS), ("packed", e2elib.PACKED))]
+        ended = {}
+        for _, status, err, problem, _ in cls.results:
+            how = problem or ("played" if status == 0 else "refused: " + err.split(":")[1].strip()[:40])
+            ended[how] = ended.get(how, 0) + 1
+        print(f"sweep {cls.KIND}: {len(cls.results)} runs: {ended}", file=sys.stderr)
 
     @classmethod
     def run_case(cls, numbered):
-        number, (tree, source, (name, files, category)) = numbered
+        number, (tree, source, (name, files, category, gun)) = numbered
         case_dir = os.path.join(cls.work, f"case{number}")
         root = os.path.join(case_dir, "assets")
         shutil.copytree(source, root)
         for path in files:
             damage(os.path.join(root, path), cls.KIND, zlib.crc32(path.encode()))
         args = [e2elib.GUNSIM, "--headless", "--assets", root, "--data-dir", os.path.join(case_dir, "data"),
-                "--script", cls.scripts[category], "--event-log", os.path.join(case_dir, "events.jsonl"),
-                "--draw-every", "5", "--random-seed", "1"]
+                "--script", cls.scripts["gun" if gun else category], "--event-log", os.path.join(case_dir, "events.jsonl"),
+                "--draw-every", "5", "--random-seed", "1"] + (["--gun", gun] if gun else [])
         label = f"{tree} {name} {cls.KIND} ({', '.join(files[:4])}{' ...' if len(files) > 4 else ''})"
         try:
             proc = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=TIMEOUT)
