@@ -187,7 +187,9 @@ class Window(unittest.TestCase):
         modes = [e["value"] for e in self.live.of_type("analytics") if e["event"] == "changeMode"]
         self.assertEqual(modes[:1], ["bottle"])
         self.assertGreaterEqual(len(self.live.of_type("vibrate")), 3)
-        self.assertEqual(self.live.events[-1]["type"], "exit")
+        # Only the closing lines of the game being taken down follow the exit request.
+        played = [e for e in self.live.events if e["type"] != "log"]
+        self.assertEqual(played[-1]["type"], "exit")
         with open(self.recording, encoding="utf-8") as f:
             text = f.read()
         for word in ("size 1280x720", "app-version 10", "seed ", "touch-down ", "touch-move ", "touch-up ",
