@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <SDL_image.h>
 
 #include <chrono>
@@ -72,6 +74,38 @@ TEST(ImageDecodeFailureTest, BadBytesGiveNothingAndALogLine) {
   EXPECT_TRUE(log.contains("TEXTURE: no data for empty.png"));
   EXPECT_EQ(Texture2D::createWithImageData(reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size(), "k"),
             nullptr);
+}
+
+// A damaged picture in the assets must be one tagged log line: the PNG
+// library's own complaints on standard error would reach nobody's log.
+TEST(ImageDecodeFailureTest, DamagedPngsGiveNothingAndSayItInTheLogOnly) {
+  restest::TempDir dir;
+  Image source = makeImage(64, 64, [](int x, int y) { return (x * y) % 3 ? rendertest::kRed : rendertest::kWhite; });
+  ASSERT_TRUE(source.saveToPNG(dir.file("good.png")));
+  const std::string good = restest::readFile(dir.file("good.png"));
+  const size_t idat = good.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string flipped = good;
+  flipped[idat + 8] = static_cast<char>(flipped[idat + 8] ^ 0x5A);  // the data no longer matches its CRC
+  const Case cases[] = {
+      {"cut in half", good.substr(0, good.size() / 2)},
+      {"a data byte flipped", flipped},
+      {"the signature alone", good.substr(0, 8)},
+      {"the header cut short", good.substr(0, 20)},
+  };
+  for (const Case& c : cases) {
+    restest::LogTap log;
+    ::testing::internal::CaptureStderr();
+    const Image decoded = Image::decode(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), "bad.png");
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(decoded.isNull()) << c.name;
+    EXPECT_TRUE(log.contains("TEXTURE: cannot decode bad.png")) << c.name;
+    EXPECT_EQ(printed, "") << c.name;
+  }
 }
 
 TEST(Texture2DTest, DeletionListenersHearEachTextureOnceUntilRemoved) {
@@ -220,6 +254,28 @@ TEST_F(TextureCacheTest, ResetDropsPendingRequestsWithoutCallingThem) {
   driver.step(20);
   EXPECT_FALSE(called);
   EXPECT_EQ(cache().getTextureCount(), 0u);
+}
+
+// A host taking the game down drops what waits for pictures; what the
+// callbacks hold (the screens that asked) goes then, not at exit.
+TEST_F(TextureCacheTest, CancelledRequestsAreNeverCalledAndLetGoOfWhatTheyHold) {
+  bool called = false;
+  std::weak_ptr<int> watch;
+  {
+    auto held = std::make_shared<int>(7);
+    watch = held;
+    cache().addImageAsync("a.png", [&called, held](Texture2D*) { called = true; });
+  }
+  cache().cancelPendingRequests();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(cache().getPendingCount(), 0u);
+  driver.step(20);
+  EXPECT_FALSE(called);
+  // The cache still serves requests made afterwards.
+  Texture2D* got = nullptr;
+  cache().addImageAsync("a.png", [&](Texture2D* t) { got = t; });
+  stepUntilDone();
+  EXPECT_NE(got, nullptr);
 }
 
 }  // namespace
