@@ -1,5 +1,7 @@
 #include "render/OffscreenRenderer.h"
 
+#include <cstring>
+
 #include "core/Log.h"
 
 namespace ge {
@@ -15,7 +17,7 @@ SDL_Renderer* softwareRendererFor(SDL_Surface* surface) {
 }  // namespace
 
 OffscreenRenderer::OffscreenRenderer(int widthPx, int heightPx, GLView& view)
-    : OffscreenRenderer(makeRGBA32Surface(widthPx, heightPx), view) {}
+    : OffscreenRenderer(SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, widthPx, heightPx, 32, kSoftwareFormat)), view) {}
 
 OffscreenRenderer::OffscreenRenderer(SurfacePtr surface, GLView& view)
     : SdlRenderer(softwareRendererFor(surface.get()), surface ? surface->w : 0, surface ? surface->h : 0, view),
@@ -34,8 +36,11 @@ Color4B OffscreenRenderer::readPixel(int x, int y) {
   if (!isValid() || x < 0 || y < 0 || x >= _surface->w || y >= _surface->h) return Color4B(0, 0, 0, 0);
   SDL_RenderFlush(getSdlRenderer());
   const auto* row = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch;
-  const uint8_t* p = row + x * 4;  // RGBA32: bytes R, G, B, A
-  return Color4B(p[0], p[1], p[2], p[3]);
+  Uint32 pixel = 0;
+  std::memcpy(&pixel, row + x * 4, sizeof pixel);
+  Color4B c;
+  SDL_GetRGBA(pixel, _surface->format, &c.r, &c.g, &c.b, &c.a);
+  return c;
 }
 
 }  // namespace ge

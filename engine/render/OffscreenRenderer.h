@@ -1,5 +1,5 @@
 #pragma once
-// Draws into an RGBA32 surface with SDL's software renderer: no SDL_Init, no
+// Draws into a surface of SDL's native ARGB8888 with its software renderer: no SDL_Init, no
 // display and no GPU. Tests read pixels back; tools write screenshots.
 
 #include <string>

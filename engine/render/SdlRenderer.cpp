@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Log.h"
+#include "render/RectCopy.h"
 #include "resources/Texture2D.h"
 
 namespace ge {
@@ -73,6 +74,7 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
   _batchIndices.clear();
   _batchTexture = nullptr;
   _batches = 0;
+  _turnedCopyCount = 0;
   _clips.clear();
   if (_renderer == nullptr) return;
   SDL_RenderSetClipRect(_renderer, nullptr);
@@ -85,16 +87,22 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
   GE_EXPECT(vertexCount >= 0 && indexCount % 3 == 0, "drawTriangles takes whole triangles");
   if (_renderer == nullptr || vertexCount == 0 || indexCount == 0) return;
   if (!_clips.empty() && (_clips.back().w <= 0 || _clips.back().h <= 0)) return;  // clipped away
+  if (allTransparent(vertices, vertexCount)) return;
+  _exact.clear();
+  for (int i = 0; i < vertexCount; ++i) {
+    const Vertex& v = vertices[i];
+    _exact.push_back(SDL_Vertex{toPixels(v.position), toSdl(v.color), {v.texCoord.x, v.texCoord.y}});
+  }
+  if (outsideView(_exact)) return;
+  if (sentAsTurnedCopy(texture, indices, indexCount)) return;
   if (texture != _batchTexture) flush();
   _batchTexture = texture;
   const int base = static_cast<int>(_batchVertices.size());
   const int texW = texture ? texture->getPixelsWide() : 0;
   const int texH = texture ? texture->getPixelsHigh() : 0;
-  for (int i = 0; i < vertexCount; ++i) {
-    const Vertex& v = vertices[i];
-    const SDL_FPoint uv{onTexelEdge(v.texCoord.x, texW), onTexelEdge(v.texCoord.y, texH)};
-    const SDL_FPoint position = _software ? onWholePixel(toPixels(v.position)) : toPixels(v.position);
-    _batchVertices.push_back(SDL_Vertex{position, toSdl(v.color), uv});
+  for (const SDL_Vertex& v : _exact) {
+    const SDL_FPoint uv{onTexelEdge(v.tex_coord.x, texW), onTexelEdge(v.tex_coord.y, texH)};
+    _batchVertices.push_back(SDL_Vertex{_software ? onWholePixel(v.position) : v.position, v.color, uv});
   }
   for (int i = 0; i + 2 < indexCount; i += 3) {
     const int i0 = indices[i], i1 = indices[i + 1], i2 = indices[i + 2];
@@ -102,6 +110,59 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
               "triangle index out of range");
     appendTriangle(base + i0, base + i1, base + i2, texture != nullptr && _software);
   }
+}
+
+// With blending, a triangle whose every corner has alpha 0 leaves every
+// pixel as it was (the range's full-screen touch catcher is one).
+bool SdlRenderer::allTransparent(const Vertex* vertices, int vertexCount) {
+  for (int i = 0; i < vertexCount; ++i) {
+    if (vertices[i].color.a != 0) return false;
+  }
+  return true;
+}
+
+// No pixel centre inside the output (or the clip) is covered: nothing to send.
+bool SdlRenderer::outsideView(const std::vector<SDL_Vertex>& vertices) const {
+  float left = vertices[0].position.x, right = left, top = vertices[0].position.y, bottom = top;
+  for (const SDL_Vertex& v : vertices) {
+    left = std::fmin(left, v.position.x), right = std::fmax(right, v.position.x);
+    top = std::fmin(top, v.position.y), bottom = std::fmax(bottom, v.position.y);
+  }
+  const SDL_Rect view = _clips.empty() ? SDL_Rect{0, 0, _width, _height} : _clips.back();
+  // One pixel of margin: the software renderer rounds corners to whole pixels.
+  return right < static_cast<float>(view.x) - 1 || left > static_cast<float>(view.x + view.w) + 1 ||
+         bottom < static_cast<float>(view.y) - 1 || top > static_cast<float>(view.y + view.h) + 1;
+}
+
+// SDL's software renderer fills a turned textured rectangle pixel by pixel
+// through its triangle path; its rotated copy of the same rectangle is about
+// three times cheaper. Upright rectangles it already copies on its own.
+bool SdlRenderer::sentAsTurnedCopy(const Texture2D* texture, const int* indices, int indexCount) {
+  if (!_software || !_turnedCopies || texture == nullptr || _exact.size() != 4 || indexCount != 6) return false;
+  // Corners on whole pixels, as the triangles would be drawn, keep quarter
+  // turns exact and shared edges shared; other turns are no longer exact
+  // rectangles once rounded, and are copied where they truly are.
+  SDL_Vertex rounded[4];
+  for (int i = 0; i < 4; ++i) rounded[i] = SDL_Vertex{onWholePixel(_exact[i].position), _exact[i].color, _exact[i].tex_coord};
+  const int texW = texture->getPixelsWide(), texH = texture->getPixelsHigh();
+  std::optional<RectCopy> copy = asRectCopy(rounded, indices, texW, texH);
+  if (!copy) copy = asRectCopy(_exact.data(), indices, texW, texH);
+  if (!copy || copy->upright()) return false;
+  // The software renderer truncates where the turned copy lands; from the
+  // nearest whole pixel it lands where the rounded triangles would.
+  copy->destination.x = std::round(copy->destination.x);
+  copy->destination.y = std::round(copy->destination.y);
+  flush();
+  SDL_Texture* made = textureFor(texture);
+  if (made == nullptr) return true;
+  SDL_SetTextureColorMod(made, copy->color.r, copy->color.g, copy->color.b);
+  SDL_SetTextureAlphaMod(made, copy->color.a);
+  SDL_RenderCopyExF(_renderer, made, &copy->source, &copy->destination, copy->angle, nullptr, copy->flip);
+  SDL_SetTextureColorMod(made, 255, 255, 255);
+  SDL_SetTextureAlphaMod(made, 255);
+  ++_batches;
+  ++_turnedCopyCount;
+  return true;
 }
 
 void SdlRenderer::pushClip(const Rect& worldRect) {
@@ -209,7 +270,15 @@ void SdlRenderer::appendTriangle(int i0, int i1, int i2, bool guardTurn) {
 SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
   auto found = _textures.find(texture);
   if (found != _textures.end()) return found->second;
-  SDL_Texture* made = SDL_CreateTextureFromSurface(_renderer, texture->getSurface());
+  SDL_Texture* made = nullptr;
+  if (_software && texture->getSurface()->format->format != kSoftwareFormat) {
+    // Blending into the output is cheapest between pixels of the output's own format.
+    SDL_Surface* native = SDL_ConvertSurfaceFormat(texture->getSurface(), kSoftwareFormat, 0);
+    if (native != nullptr) made = SDL_CreateTextureFromSurface(_renderer, native);
+    SDL_FreeSurface(native);
+  } else {
+    made = SDL_CreateTextureFromSurface(_renderer, texture->getSurface());
+  }
   if (made == nullptr) {
     log("RENDER: cannot upload texture %s: %s", texture->getKey().c_str(), SDL_GetError());
     return nullptr;

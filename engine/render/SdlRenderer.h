@@ -27,6 +27,10 @@ class Texture2D;
 
 class SdlRenderer : public Renderer {
  public:
+  // What the software renderer draws into and keeps its textures in: SDL's
+  // own blitters are fastest between surfaces of this format.
+  static constexpr Uint32 kSoftwareFormat = SDL_PIXELFORMAT_ARGB8888;
+
   ~SdlRenderer() override;
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -51,8 +55,15 @@ class SdlRenderer : public Renderer {
   SDL_Renderer* getSdlRenderer() const { return _renderer; }
   // GPU-side textures held now (tools and tests).
   size_t getTextureCount() const { return _textures.size(); }
-  // SDL_RenderGeometry calls made since the last beginFrame.
+  // Runs of triangles sent to SDL since the last beginFrame: one per change
+  // of texture or clip, and one per turned rectangle copied on its own.
   int getBatchCount() const { return _batches; }
+  // Whether the software renderer copies turned rectangles with SDL's
+  // rotated copy (the default) or fills them as triangles, as an
+  // accelerated renderer always does; tests draw both ways to compare.
+  void setTurnedCopies(bool on) { _turnedCopies = on; }
+  // Turned rectangles sent as rotated copies since the last beginFrame.
+  int getTurnedCopyCount() const { return _turnedCopyCount; }
 
  protected:
   // `renderer` is owned from here on (destroyed with this object).
@@ -66,6 +77,9 @@ class SdlRenderer : public Renderer {
   void shutdown();
 
  private:
+  static bool allTransparent(const Vertex* vertices, int vertexCount);
+  bool outsideView(const std::vector<SDL_Vertex>& vertices) const;
+  bool sentAsTurnedCopy(const Texture2D* texture, const int* indices, int indexCount);
   void appendTriangle(int i0, int i1, int i2, bool guardTurn);
   SDL_Texture* textureFor(const Texture2D* texture);
   void dropTexture(const Texture2D* texture);
@@ -73,6 +87,7 @@ class SdlRenderer : public Renderer {
 
   SDL_Renderer* _renderer = nullptr;
   bool _software = true;
+  bool _turnedCopies = true;
   int _width = 0;
   int _height = 0;
   RefPtr<GLView> _view;
@@ -82,7 +97,9 @@ class SdlRenderer : public Renderer {
   const Texture2D* _batchTexture = nullptr;
   std::vector<SDL_Vertex> _batchVertices;
   std::vector<int> _batchIndices;
+  std::vector<SDL_Vertex> _exact;  // the call being drawn, in unrounded output pixels
   int _batches = 0;
+  int _turnedCopyCount = 0;
 };
 
 }  // namespace ge

@@ -1,0 +1,250 @@
+// One software-drawn frame of the demo pistol's range at 1280 x 720, at rest
+// and with 30 shells in the air, beside its anchor: a bare SDL2 program that
+// draws the same visible quads straight with SDL_RenderCopy (upright) and
+// SDL_RenderCopyEx (turned) into a surface of SDL's native ARGB8888, with
+// nothing else to do. The quads are the ones the engine drew in the frame
+// before, recorded once, so both sides draw the same picture.
+//
+// Ours is the whole draw: the scene walked, vertices made, everything the
+// renderer decides, the pixels filled. Compare CPU time (the machine is
+// shared): ratio = ours / anchor, each pair run with the same repetitions.
+
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ConfigData.h"
+#include "DataGunInfo.h"
+#include "DataGunType.h"
+#include "Gun.h"
+#include "GunBullet.h"
+#include "core/AutoreleasePool.h"
+#include "core/Clock.h"
+#include "core/Director.h"
+#include "core/Log.h"
+#include "core/Renderer.h"
+#include "core/Scene.h"
+#include "engine-changes/sound/SoundKeyframeRule.h"
+#include "render/OffscreenRenderer.h"
+#include "render/RectCopy.h"
+#include "resources/FileUtils.h"
+#include "resources/Texture2D.h"
+#include "resources/UserDefault.h"
+#include "testing/HeadlessDriver.h"
+
+namespace {
+
+const ge::Vec2 kOnGunPixels{640, 300};
+constexpr int kWide = 1280;
+constexpr int kHigh = 720;
+
+// The demo pistol's range on an off-screen surface; `shells` in the air.
+class Range {
+ public:
+  explicit Range(int shells) {
+    ge::setLogSink([](ge::LogPriority, std::string_view, std::string_view) {});
+    _dir = (std::filesystem::temp_directory_path() / ("bench-range-draw-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(_dir);
+    ge::FileUtils::getInstance()->setSearchPaths({GE_BENCH_ASSETS_DIR "/"});
+    ge::FileUtils::getInstance()->setWritablePath(_dir + "/");
+    ge::UserDefault::resetForTests();
+    ge::UserDefault::getInstance()->setBoolForKey("isAutoReload", true);
+    ge::installSoundKeyframeRule();
+    ge::setProcessorClock([this] { return _ticks += ge::kClocksPerSecond / 10; });
+    renderer = std::make_shared<ge::OffscreenRenderer>(kWide, kHigh, *_driver.view());
+    _driver.setRenderer(renderer);
+    ge::Director::getInstance()->runWithScene(
+        Gun::createScene(ConfigData::getInstance()->getAllTypes().front()->getGuns().front()));
+    _driver.step(1, 0);
+    auto* gun = dynamic_cast<Gun*>(ge::Director::getInstance()->getRunningScene()->getChildren().front());
+    if (gun == nullptr) return;
+    for (int i = 0; i < shells; ++i) {
+      _driver.touchDown(kOnGunPixels);
+      _driver.touchUp(kOnGunPixels);
+    }
+    // A few frames in: the shells have left the gun and turn as they fly.
+    _driver.step(6);
+    for (ge::Node* child : gun->getBulletAnimNode()->getParent()->getChildren()) {
+      shellsInFlight += dynamic_cast<GunBullet*>(child) != nullptr ? 1 : 0;
+    }
+    // Hold the picture still: what is timed is drawing, not the game.
+    ge::Director::getInstance()->stopAnimation();
+    _ok = true;
+  }
+  ~Range() {
+    ge::Director::getInstance()->reset();
+    ge::AutoreleasePool::current().clear();
+    ge::setProcessorClock({});
+    ge::UserDefault::resetForTests();
+    std::filesystem::remove_all(_dir);
+  }
+  bool ok() const { return _ok; }
+  void draw() { ge::Director::getInstance()->drawScene(); }
+  ge::Scene* scene() { return ge::Director::getInstance()->getRunningScene(); }
+  ge::GLView& view() { return *_driver.view(); }
+
+  std::shared_ptr<ge::OffscreenRenderer> renderer;
+  int shellsInFlight = 0;
+
+ private:
+  std::string _dir;
+  long _ticks = 0;
+  ge::testing::HeadlessDriver _driver;
+  bool _ok = false;
+};
+
+// What the engine asked to draw, in output pixels.
+struct DrawCall {
+  const ge::Texture2D* texture;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+};
+
+class Recorder : public ge::Renderer {
+ public:
+  explicit Recorder(ge::GLView& view) : _view(view) {}
+  void beginFrame(ge::Color4B) override { calls.clear(); }
+  void drawTriangles(const ge::Texture2D* texture, const ge::Vertex* vertices, int vertexCount, const int* indices,
+                     int indexCount) override {
+    DrawCall call{texture, {}, std::vector<int>(indices, indices + indexCount)};
+    for (int i = 0; i < vertexCount; ++i) {
+      const ge::Vertex& v = vertices[i];
+      call.vertices.push_back(SDL_Vertex{{v.position.x * _view.getScaleX(), kHigh - v.position.y * _view.getScaleY()},
+                                         {v.color.r, v.color.g, v.color.b, v.color.a},
+                                         {v.texCoord.x, v.texCoord.y}});
+    }
+    calls.push_back(std::move(call));
+  }
+  void pushClip(const ge::Rect&) override { ++clips; }
+  void popClip() override {}
+  void endFrame() override {}
+
+  std::vector<DrawCall> calls;
+  int clips = 0;
+
+ private:
+  ge::GLView& _view;
+};
+
+// The bare SDL program: its own surface, renderer and textures.
+class Anchor {
+ public:
+  Anchor(const std::vector<DrawCall>& calls) {
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, kWide, kHigh, 32, SDL_PIXELFORMAT_ARGB8888);
+    _renderer = SDL_CreateSoftwareRenderer(_surface);
+    for (const DrawCall& call : calls) add(call);
+  }
+  ~Anchor() {
+    for (auto& [texture, made] : _textures) SDL_DestroyTexture(made);
+    SDL_DestroyRenderer(_renderer);
+    SDL_FreeSurface(_surface);
+  }
+  void draw() {
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(_renderer);
+    for (const Op& op : _ops) {
+      if (op.texture == nullptr) {
+        SDL_SetRenderDrawColor(_renderer, op.copy.color.r, op.copy.color.g, op.copy.color.b, op.copy.color.a);
+        SDL_RenderFillRectF(_renderer, &op.copy.destination);
+        continue;
+      }
+      SDL_SetTextureColorMod(op.texture, op.copy.color.r, op.copy.color.g, op.copy.color.b);
+      SDL_SetTextureAlphaMod(op.texture, op.copy.color.a);
+      if (op.copy.upright()) {
+        SDL_RenderCopyF(_renderer, op.texture, &op.copy.source, &op.copy.destination);
+      } else {
+        SDL_RenderCopyExF(_renderer, op.texture, &op.copy.source, &op.copy.destination, op.copy.angle, nullptr,
+                          op.copy.flip);
+      }
+    }
+    SDL_RenderFlush(_renderer);
+  }
+  int quads() const { return static_cast<int>(_ops.size()); }
+  int turned() const {
+    int n = 0;
+    for (const Op& op : _ops) n += op.copy.upright() ? 0 : 1;
+    return n;
+  }
+  int skipped = 0;  // neither a rectangle copy nor a rectangle fill
+
+ private:
+  struct Op {
+    SDL_Texture* texture;
+    ge::RectCopy copy;
+  };
+  void add(const DrawCall& call) {
+    for (size_t q = 0; q + 4 <= call.vertices.size() && q / 4 * 6 + 6 <= call.indices.size(); q += 4) {
+      // A bare program copies whole texels: the stretched cells of a
+      // nine-slice picture that end between texels are rounded to them.
+      SDL_Vertex v[4];
+      for (int k = 0; k < 4; ++k) v[k] = call.vertices[q + k];
+      if (call.texture != nullptr) {
+        for (SDL_Vertex& corner : v) {
+          corner.tex_coord.x = std::round(corner.tex_coord.x * call.texture->getPixelsWide()) / call.texture->getPixelsWide();
+          corner.tex_coord.y = std::round(corner.tex_coord.y * call.texture->getPixelsHigh()) / call.texture->getPixelsHigh();
+        }
+      }
+      int local[6];
+      for (int k = 0; k < 6; ++k) local[k] = call.indices[q / 4 * 6 + k] - static_cast<int>(q);
+      if (v[0].color.a == 0 && v[1].color.a == 0 && v[2].color.a == 0 && v[3].color.a == 0) continue;  // unseen
+      const int w = call.texture ? call.texture->getPixelsWide() : 1;
+      const int h = call.texture ? call.texture->getPixelsHigh() : 1;
+      std::optional<ge::RectCopy> copy = ge::asRectCopy(v, local, w, h);
+      if (!copy || (call.texture == nullptr && !copy->upright())) {
+        ++skipped;
+        continue;
+      }
+      _ops.push_back(Op{call.texture ? textureFor(call.texture) : nullptr, *copy});
+    }
+  }
+  SDL_Texture* textureFor(const ge::Texture2D* texture) {
+    auto found = _textures.find(texture);
+    if (found != _textures.end()) return found->second;
+    SDL_Surface* native = SDL_ConvertSurfaceFormat(texture->getSurface(), SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Texture* made = SDL_CreateTextureFromSurface(_renderer, native);
+    SDL_FreeSurface(native);
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    _textures.emplace(texture, made);
+    return made;
+  }
+  SDL_Surface* _surface = nullptr;
+  SDL_Renderer* _renderer = nullptr;
+  std::unordered_map<const ge::Texture2D*, SDL_Texture*> _textures;
+  std::vector<Op> _ops;
+};
+
+void rangeFrame(benchmark::State& state, bool anchor) {
+  Range range(static_cast<int>(state.range(0)));
+  if (!range.ok()) return state.SkipWithError("the range did not build");
+  if (!anchor) {
+    for (auto _ : state) range.draw();
+  } else {
+    Recorder recorder(range.view());
+    recorder.beginFrame(ge::Color4B(0, 0, 0, 255));
+    range.scene()->visit(recorder, ge::AffineTransform::IDENTITY, 255, ge::Color3B::WHITE);
+    if (recorder.clips != 0) return state.SkipWithError("the frame clips: the anchor does not");
+    Anchor bare(recorder.calls);
+    for (auto _ : state) bare.draw();
+    state.counters["quads"] = bare.quads();
+    state.counters["turned"] = bare.turned();
+    state.counters["not_copies"] = bare.skipped;
+  }
+  state.counters["shells"] = range.shellsInFlight;
+}
+
+void BM_RangeFrameDrawn(benchmark::State& state) { rangeFrame(state, false); }
+void BM_RangeFrameAnchorSdlCopies(benchmark::State& state) { rangeFrame(state, true); }
+BENCHMARK(BM_RangeFrameDrawn)->ArgName("shells")->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangeFrameAnchorSdlCopies)->ArgName("shells")->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
