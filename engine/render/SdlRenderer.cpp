@@ -270,21 +270,37 @@ void SdlRenderer::appendTriangle(int i0, int i1, int i2, bool guardTurn) {
 SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
   auto found = _textures.find(texture);
   if (found != _textures.end()) return found->second;
-  SDL_Texture* made = nullptr;
-  if (_software && texture->getSurface()->format->format != kSoftwareFormat) {
-    // Blending into the output is cheapest between pixels of the output's own format.
-    SDL_Surface* native = SDL_ConvertSurfaceFormat(texture->getSurface(), kSoftwareFormat, 0);
-    if (native != nullptr) made = SDL_CreateTextureFromSurface(_renderer, native);
-    SDL_FreeSurface(native);
-  } else {
-    made = SDL_CreateTextureFromSurface(_renderer, texture->getSurface());
-  }
+  SDL_Surface* picture = texture->getSurface();
+  SDL_Texture* made = _software && picture->format->format != kSoftwareFormat
+                          ? nativeCopy(picture)
+                          : SDL_CreateTextureFromSurface(_renderer, picture);
   if (made == nullptr) {
     log("RENDER: cannot upload texture %s: %s", texture->getKey().c_str(), SDL_GetError());
     return nullptr;
   }
   SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
   _textures.emplace(texture, made);
+  return made;
+}
+
+// Blending into the output is cheapest between pixels of the output's own
+// format; the picture is converted straight into the texture's memory.
+SDL_Texture* SdlRenderer::nativeCopy(SDL_Surface* picture) {
+  SDL_Texture* made = SDL_CreateTexture(_renderer, kSoftwareFormat, SDL_TEXTUREACCESS_STREAMING, picture->w, picture->h);
+  if (made == nullptr) return nullptr;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(made, nullptr, &pixels, &pitch) != 0) {
+    SDL_DestroyTexture(made);
+    return nullptr;
+  }
+  const int converted = SDL_ConvertPixels(picture->w, picture->h, picture->format->format, picture->pixels,
+                                          picture->pitch, kSoftwareFormat, pixels, pitch);
+  SDL_UnlockTexture(made);
+  if (converted != 0) {
+    SDL_DestroyTexture(made);
+    return nullptr;
+  }
   return made;
 }
 

@@ -82,6 +82,7 @@ class SdlRenderer : public Renderer {
   bool sentAsTurnedCopy(const Texture2D* texture, const int* indices, int indexCount);
   void appendTriangle(int i0, int i1, int i2, bool guardTurn);
   SDL_Texture* textureFor(const Texture2D* texture);
+  SDL_Texture* nativeCopy(SDL_Surface* picture);
   void dropTexture(const Texture2D* texture);
   void applyClip();
 

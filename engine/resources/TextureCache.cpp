@@ -2,6 +2,8 @@
 
 #include <SDL_thread.h>
 
+#include <algorithm>
+
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
@@ -21,6 +23,13 @@ void runOnMainThread(std::function<void()> fn) {
   Director::getInstance()->getScheduler()->performFunctionInMainThread(std::move(fn));
 }
 
+// PNG decoding is the bulk of a launch; a few workers share it, leaving a
+// processor to the main thread.
+unsigned workerCount() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 4u);
+}
+
 }  // namespace
 
 TextureCache* TextureCache::getInstance() {
@@ -36,11 +45,13 @@ void TextureCache::resetForTests() {
 }
 
 void TextureCache::cancelPendingRequests() {
-  stopWorker();
+  stopWorkers();
   {
     std::lock_guard lock(_mutex);
     _jobs.clear();
     _done.clear();
+    _nextToDeliver = 0;
+    _nextOrder = 0;
     _inFlight = 0;
     _quit = false;
     ++_generation;
@@ -49,7 +60,7 @@ void TextureCache::cancelPendingRequests() {
   pending.swap(_pending);
 }
 
-TextureCache::~TextureCache() { stopWorker(); }
+TextureCache::~TextureCache() { stopWorkers(); }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
   const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
@@ -83,10 +94,10 @@ void TextureCache::addImageAsync(const std::string& path, Callback callback) {
   _pending[fullPath].push_back(std::move(callback));
   {
     std::lock_guard lock(_mutex);
-    _jobs.push_back(Job{fullPath, std::move(bytes)});
+    _jobs.push_back(Job{_nextOrder++, fullPath, std::move(bytes)});
     ++_inFlight;
   }
-  startWorker();
+  startWorkers();
   _wake.notify_one();
 }
 
@@ -110,24 +121,27 @@ void TextureCache::removeTextureForKey(const std::string& path) {
 
 void TextureCache::removeAllTextures() { _textures.clear(); }
 
-void TextureCache::startWorker() {
-  if (_worker.joinable()) return;
-  _worker = std::thread([this] {
-    workerLoop();
-    // SDL keeps the text of an undecodable picture's error per thread; a
-    // thread SDL did not make must hand it back itself.
-    SDL_TLSCleanup();
-  });
+void TextureCache::startWorkers() {
+  if (!_workers.empty()) return;
+  for (unsigned i = workerCount(); i > 0; --i) {
+    _workers.emplace_back([this] {
+      workerLoop();
+      // SDL keeps the text of an undecodable picture's error per thread; a
+      // thread SDL did not make must hand it back itself.
+      SDL_TLSCleanup();
+    });
+  }
 }
 
-void TextureCache::stopWorker() {
-  if (!_worker.joinable()) return;
+void TextureCache::stopWorkers() {
+  if (_workers.empty()) return;
   {
     std::lock_guard lock(_mutex);
     _quit = true;
   }
-  _wake.notify_one();
-  _worker.join();
+  _wake.notify_all();
+  for (std::thread& worker : _workers) worker.join();
+  _workers.clear();
 }
 
 void TextureCache::workerLoop() {
@@ -144,13 +158,19 @@ void TextureCache::workerLoop() {
     }
     // A missing file was logged on the main thread already; it still completes, with null.
     Image image = job.bytes.empty() ? Image() : Image::decode(job.bytes.data(), job.bytes.size(), job.fullPath);
+    bool deliverable = false;
     {
       std::lock_guard lock(_mutex);
-      _done.push_back(Done{std::move(job.fullPath), std::move(image)});
+      _done.emplace(job.order, Done{std::move(job.fullPath), std::move(image)});
+      deliverable = job.order == _nextToDeliver;
     }
-    runOnMainThread([this, generation] {
-      if (generation == _generation) deliverCompleted();
-    });
+    // Only the decode that closes the gap at the front has anything to
+    // deliver; a later one is delivered with it.
+    if (deliverable) {
+      runOnMainThread([this, generation] {
+        if (generation == _generation) deliverCompleted();
+      });
+    }
     {
       std::lock_guard lock(_mutex);
       if (_inFlight > 0) --_inFlight;
@@ -179,10 +199,13 @@ void TextureCache::waitForDecodes() {
 // for: a call lost with a reset Director's queue is then made up by the next.
 void TextureCache::deliverCompleted() {
   if (_holding) return;
-  std::deque<Done> done;
+  std::vector<Done> done;
   {
     std::lock_guard lock(_mutex);
-    done.swap(_done);
+    for (auto next = _done.begin(); next != _done.end() && next->first == _nextToDeliver; next = _done.erase(next)) {
+      done.push_back(std::move(next->second));
+      ++_nextToDeliver;
+    }
   }
   for (Done& item : done) {
     Texture2D* texture = nullptr;

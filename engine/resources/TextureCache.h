@@ -2,14 +2,17 @@
 // The process's textures by full path, shared by every sprite that shows them.
 //
 // addImage decodes at once; addImageAsync reads the bytes through FileUtils on
-// the calling (main) thread, so archive hooks apply, decodes them on one worker
-// thread, and makes the texture and runs the callbacks on the main thread
-// through the Director's scheduler. A callback never runs inside the call that
+// the calling (main) thread, so archive hooks apply, decodes them on a few
+// worker threads, and makes the texture and runs the callbacks on the main
+// thread through the Director's scheduler, in the order they were asked for:
+// a picture that finishes early waits for those asked for before it, so
+// callers see the same order however the workers share the work. A callback never runs inside the call that
 // asked for it, even for a picture that is already cached: callers count their
 // requests after making them. A path asked for again while it is being decoded
 // is decoded once and every callback gets the same texture.
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -30,7 +33,7 @@ class TextureCache {
   using Callback = std::function<void(Texture2D*)>;
 
   static TextureCache* getInstance();
-  // Stops the worker, drops every texture and every pending request (their
+  // Stops the workers, drops every texture and every pending request (their
   // callbacks never run).
   static void resetForTests();
   ~TextureCache();
@@ -50,15 +53,15 @@ class TextureCache {
   size_t getTextureCount() const { return _textures.size(); }
   // Asynchronous requests not yet called back.
   size_t getPendingCount() const { return _pending.size(); }
-  // Stops the worker and drops every pending request: their callbacks never
+  // Stops the workers and drops every pending request: their callbacks never
   // run and are destroyed here, with whatever they hold. For a host taking
   // the game down, so that the screens a callback keeps alive go while the
-  // engine is whole. Main thread only; later requests start a new worker.
+  // engine is whole. Main thread only; later requests start new workers.
   void cancelPendingRequests();
   // Blocks until every decode asked for so far has finished and its
   // completion is queued for the main thread, so that the next frame delivers
   // it. A host that steps frames at a fixed rate calls this before each frame
-  // to make the frame of every callback independent of the worker's speed.
+  // to make the frame of every callback independent of the workers' speed.
   void waitForDecodes();
   // While held, finished decodes wait in their queue and no callback runs;
   // releasing delivers them in the next frame. With waitForDecodes a host
@@ -69,6 +72,7 @@ class TextureCache {
  private:
   TextureCache() = default;
   struct Job {
+    uint64_t order;
     std::string fullPath;
     std::vector<uint8_t> bytes;
   };
@@ -76,8 +80,8 @@ class TextureCache {
     std::string fullPath;
     Image image;
   };
-  void startWorker();
-  void stopWorker();
+  void startWorkers();
+  void stopWorkers();
   void workerLoop();
   void deliverCompleted();
   void finish(const std::string& fullPath, Texture2D* texture);
@@ -87,15 +91,19 @@ class TextureCache {
   std::mutex _mutex;
   std::condition_variable _wake;
   std::deque<Job> _jobs;  // guarded by _mutex
-  std::deque<Done> _done;  // guarded by _mutex
+  // Finished decodes by the order they were asked for; delivered from
+  // _nextToDeliver on, without gaps. Guarded by _mutex.
+  std::map<uint64_t, Done> _done;
+  uint64_t _nextOrder = 0;      // main thread only
+  uint64_t _nextToDeliver = 0;  // guarded by _mutex
   // Jobs queued whose completion is not yet posted to the main thread.
   size_t _inFlight = 0;   // guarded by _mutex
   std::condition_variable _idle;
   bool _holding = false;  // main thread only
   bool _quit = false;     // guarded by _mutex
-  std::thread _worker;
+  std::vector<std::thread> _workers;
   // Bumped by resetForTests: completions queued before it are ignored. Read
-  // by the worker under _mutex.
+  // by the workers under _mutex.
   unsigned _generation = 0;
 };
 

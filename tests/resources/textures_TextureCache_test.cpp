@@ -213,6 +213,36 @@ TEST_F(TextureCacheTest, AsyncCallbacksRunOnTheMainThreadOncePerRequest) {
   EXPECT_EQ(calls.size(), 3u);
 }
 
+// The workers share the decoding, and a small picture finishes long before a
+// large one asked for first; callers still hear back in the order they asked,
+// a missing file in its place too.
+TEST_F(TextureCacheTest, AsyncCallbacksComeInTheOrderAskedForHoweverTheWorkersFinish) {
+  unsigned seed = 7;
+  Image noise = makeImage(1200, 1200, [&](int, int) {
+    seed = seed * 1103515245u + 12345u;
+    return Color4B(seed >> 24, seed >> 16, seed >> 8, 255);
+  });
+  ASSERT_TRUE(noise.saveToPNG(dir.file("large.png")));
+  std::vector<std::string> asked = {"large.png", "a.png", "b.png", "missing.png"};
+  for (int i = 0; i < 6; ++i) {
+    asked.push_back("small" + std::to_string(i) + ".png");
+    ASSERT_TRUE(checker(3 + i, 2).saveToPNG(dir.file(asked.back())));
+  }
+  asked.push_back("large.png");  // again, while it is still being decoded
+  std::vector<std::string> heard;
+  for (const std::string& name : asked) {
+    cache().addImageAsync(name, [&heard, name](Texture2D* texture) {
+      heard.push_back(name + (texture != nullptr ? "" : " (null)"));
+    });
+  }
+  stepUntilDone();
+  std::vector<std::string> expected;
+  for (size_t i = 0; i + 1 < asked.size(); ++i) expected.push_back(asked[i] + (asked[i] == "missing.png" ? " (null)" : ""));
+  // A request for a picture already on its way is answered with it.
+  expected.insert(expected.begin() + 1, "large.png");
+  EXPECT_EQ(heard, expected);
+}
+
 TEST_F(TextureCacheTest, AsyncOfACachedPictureStillCallsBackOnALaterFrame) {
   Texture2D* a = cache().addImage("a.png");
   Texture2D* got = nullptr;
