@@ -96,6 +96,8 @@ class WindowDisplay : public Display {
       case SDL_WINDOWEVENT_CLOSE: sink.windowClosed(); break;
       // Before any touch that follows it in the queue is read against the old size.
       case SDL_WINDOWEVENT_SIZE_CHANGED: sink.windowResized(w.data1, w.data2); break;
+      // Unchanged frames are not presented, so what the display lost is drawn anew.
+      case SDL_WINDOWEVENT_EXPOSED: _window->redrawNextFrame(); break;
       default: break;
     }
   }

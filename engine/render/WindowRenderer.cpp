@@ -19,6 +19,23 @@ SDL_Point windowSize(SDL_Window* window) {
   return size;
 }
 
+// Sends recorded calls to the SDL drawing itself, past the recording.
+class Rasteriser : public Renderer {
+ public:
+  explicit Rasteriser(SdlRenderer& target) : _target(target) {}
+  void beginFrame(Color4B clearColor) override { _target.SdlRenderer::beginFrame(clearColor); }
+  void drawTriangles(const Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                     int indexCount) override {
+    _target.SdlRenderer::drawTriangles(texture, vertices, vertexCount, indices, indexCount);
+  }
+  void pushClip(const Rect& worldRect) override { _target.SdlRenderer::pushClip(worldRect); }
+  void popClip() override { _target.SdlRenderer::popClip(); }
+  void endFrame() override { _target.SdlRenderer::endFrame(); }
+
+ private:
+  SdlRenderer& _target;
+};
+
 }  // namespace
 
 SDL_Point fitWindowSize(SDL_Point wanted, SDL_Point bounds) {
@@ -51,6 +68,9 @@ WindowRenderer::WindowRenderer(SDL_Window* window, bool ownsWindow, Made made, G
 }
 
 WindowRenderer::~WindowRenderer() {
+  // The held textures' SDL copies go while the SDL renderer is still there.
+  _frame.clear();
+  _shown.clear();
   shutdown();
   if (_ownsWindow && _window != nullptr) SDL_DestroyWindow(_window);
 }
@@ -58,18 +78,47 @@ WindowRenderer::~WindowRenderer() {
 void WindowRenderer::beginFrame(Color4B clearColor) {
   const SDL_Point size = outputSize(getSdlRenderer());
   setOutputSize(size.x, size.y);
-  SdlRenderer::beginFrame(clearColor);
+  // Where design points land: two points place the view's scale and flip.
+  const SDL_FPoint origin = toPixels({0, 0}), unit = toPixels({1, 1});
+  _frame.begin(clearColor, {static_cast<float>(size.x), static_cast<float>(size.y), origin.x, origin.y, unit.x, unit.y});
+}
+
+void WindowRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices, int vertexCount,
+                                   const int* indices, int indexCount) {
+  GE_EXPECT(vertexCount >= 0 && indexCount % 3 == 0, "drawTriangles takes whole triangles");
+  _frame.addTriangles(texture, vertices, vertexCount, indices, indexCount);
+}
+
+void WindowRenderer::pushClip(const Rect& worldRect) { _frame.addPushClip(worldRect); }
+
+void WindowRenderer::popClip() { _frame.addPopClip(); }
+
+Image WindowRenderer::readFrame() {
+  Rasteriser rasteriser(*this);
+  rasteriser.beginFrame(_frame.getClearColor());
+  _frame.replay(rasteriser);
+  return SdlRenderer::readFrame();
 }
 
 void WindowRenderer::endFrame() {
-  SdlRenderer::endFrame();
   if (!isValid()) return;
+  if (!_redraw && _screenshotPath.empty() && _frame == _shown) {
+    ++_unchanged;
+    return;
+  }
+  Rasteriser rasteriser(*this);
+  rasteriser.beginFrame(_frame.getClearColor());
+  _frame.replay(rasteriser);
+  rasteriser.endFrame();
   if (!_screenshotPath.empty()) {
     const bool ok = saveScreenshot(_screenshotPath);
     _screenshotPath.clear();
     if (auto done = std::exchange(_screenshotDone, {})) done(ok);
   }
   SDL_RenderPresent(getSdlRenderer());
+  std::swap(_frame, _shown);
+  _redraw = false;
+  ++_presented;
 }
 
 void WindowRenderer::requestScreenshot(const std::string& path, std::function<void(bool)> done) {

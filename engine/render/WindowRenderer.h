@@ -4,11 +4,16 @@
 // output follows the window's drawable size, and the view is told the
 // window's size, so that drawing and touches share the view's fit of the
 // frame into the window.
+//
+// A frame's calls are recorded and only sent at endFrame, and a frame whose
+// calls are the same as those of the frame on show is neither rasterised nor
+// presented: a menu at rest costs the scene walk, not a full redraw.
 
 #include <functional>
 #include <utility>
 #include <string>
 
+#include "render/FrameRecord.h"
 #include "render/SdlRenderer.h"
 
 namespace ge {
@@ -33,7 +38,20 @@ class WindowRenderer : public SdlRenderer {
   SDL_Window* getWindow() const { return _window; }
 
   void beginFrame(Color4B clearColor) override;
+  void drawTriangles(const Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                     int indexCount) override;
+  void pushClip(const Rect& worldRect) override;
+  void popClip() override;
   void endFrame() override;
+
+  // The frame drawn so far: what is recorded is rasterised to be read.
+  Image readFrame();
+  // The window's content was lost (exposed, restored): draw the next frame
+  // even if it is the same.
+  void redrawNextFrame() { _redraw = true; }
+  // Frames rasterised and presented, and frames left as they were shown.
+  long getPresentedFrames() const { return _presented; }
+  long getUnchangedFrames() const { return _unchanged; }
 
   // Writes the next finished frame as PNG just before it is shown; `done`
   // (may be empty) gets whether that worked.
@@ -52,6 +70,11 @@ class WindowRenderer : public SdlRenderer {
   SDL_Window* _window = nullptr;
   bool _ownsWindow = false;
   bool _accelerated = false;
+  FrameRecord _frame;  // being recorded
+  FrameRecord _shown;  // on the screen
+  bool _redraw = true;
+  long _presented = 0;
+  long _unchanged = 0;
   std::string _screenshotPath;
   std::function<void(bool)> _screenshotDone;
 };

@@ -1,5 +1,6 @@
 // The window backend under SDL's dummy video driver (no display): it still
-// opens a window, draws, and writes the shown frame as PNG. The dummy driver
+// opens a window, draws, writes the shown frame as PNG, and leaves a frame
+// like the one shown unpresented. The dummy driver
 // rather than the offscreen one, which loads EGL and leaks from it at exit.
 
 #include "render/WindowRenderer.h"
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "render/RenderTestSupport.h"
@@ -129,6 +131,56 @@ TEST(WindowFitTest, LargerThanTheDisplayIsScaledDownKeepingItsAspect) {
     EXPECT_EQ(got.x, c.fitted.x) << c.wanted.x << "x" << c.wanted.y;
     EXPECT_EQ(got.y, c.fitted.y) << c.wanted.x << "x" << c.wanted.y;
   }
+}
+
+// A menu at rest draws the same calls every frame: only a change, a lost
+// window content or a screenshot rasterises and presents again.
+TEST_F(WindowRendererTest, AFrameLikeTheOneShownIsNotPresentedAgain) {
+  WindowRenderer renderer("test", *view);
+  ASSERT_TRUE(renderer.isValid());
+  RefPtr<Node> root = Node::create();
+  Sprite* sprite = Sprite::createWithTexture(solidTexture(40, 40, kGreen));
+  sprite->setPosition(200, 100);
+  root->addChild(sprite);
+  Color4B clear = kBlack;
+  bool clipped = false;
+  auto frame = [&] {
+    renderer.beginFrame(clear);
+    if (clipped) renderer.pushClip(Rect(0, 0, 300, 300));
+    root->visit(renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+    if (clipped) renderer.popClip();
+    renderer.endFrame();
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "ge-window-unchanged.png").string();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool presented;
+  };
+  const Step steps[] = {
+      {"the first frame", [] {}, true},
+      {"nothing changed", [] {}, false},
+      {"still nothing", [] {}, false},
+      {"the sprite moved", [&] { sprite->setPosition(201, 100); }, true},
+      {"at rest again", [] {}, false},
+      {"another picture of the same size", [&] { sprite->setTexture(solidTexture(40, 40, kRed)); }, true},
+      {"the sprite faded", [&] { sprite->setOpacity(200); }, true},
+      {"another clear colour", [&] { clear = kBlue; }, true},
+      {"a clip", [&] { clipped = true; }, true},
+      {"the window content was lost", [&] { renderer.redrawNextFrame(); }, true},
+      {"a screenshot", [&] { renderer.requestScreenshot(path); }, true},
+      {"at rest after all that", [] {}, false},
+  };
+  long presented = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    frame();
+    presented += step.presented ? 1 : 0;
+    EXPECT_EQ(renderer.getPresentedFrames(), presented);
+  }
+  EXPECT_EQ(renderer.getUnchangedFrames(), 4);
+  std::filesystem::remove(path);
 }
 
 TEST_F(WindowRendererTest, CallersWindowIsLeftOpen) {
