@@ -158,6 +158,7 @@ class Anchor {
       }
       SDL_SetTextureColorMod(op.texture, op.copy.color.r, op.copy.color.g, op.copy.color.b);
       SDL_SetTextureAlphaMod(op.texture, op.copy.color.a);
+      SDL_SetTextureBlendMode(op.texture, op.blend);
       if (op.copy.upright()) {
         SDL_RenderCopyF(_renderer, op.texture, &op.copy.source, &op.copy.destination);
       } else {
@@ -179,6 +180,7 @@ class Anchor {
   struct Op {
     SDL_Texture* texture;
     ge::RectCopy copy;
+    SDL_BlendMode blend;
   };
   void add(const DrawCall& call) {
     for (size_t q = 0; q + 4 <= call.vertices.size() && q / 4 * 6 + 6 <= call.indices.size(); q += 4) {
@@ -202,8 +204,20 @@ class Anchor {
         ++skipped;
         continue;
       }
-      _ops.push_back(Op{call.texture ? textureFor(call.texture) : nullptr, *copy});
+      // As a careful SDL program would, an opaque picture drawn at full alpha is copied without blending.
+      const bool opaque = call.texture != nullptr && isOpaque(call.texture->getSurface()) && copy->color.a == 255;
+      _ops.push_back(Op{call.texture ? textureFor(call.texture) : nullptr, *copy,
+                        opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND});
     }
+  }
+  static bool isOpaque(const SDL_Surface* picture) {
+    for (int y = 0; y < picture->h; ++y) {
+      const auto* row = static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch;
+      for (int x = 0; x < picture->w; ++x) {
+        if (row[x * 4 + 3] != 255) return false;  // RGBA32: alpha last
+      }
+    }
+    return true;
   }
   SDL_Texture* textureFor(const ge::Texture2D* texture) {
     auto found = _textures.find(texture);

@@ -1,6 +1,8 @@
 #include "render/SdlRenderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/Log.h"
 #include "render/RectCopy.h"
@@ -46,6 +48,19 @@ float onTexelEdge(float coordinate, int size) {
 // shared.
 SDL_FPoint onWholePixel(SDL_FPoint p) { return SDL_FPoint{std::round(p.x), std::round(p.y)}; }
 
+bool everyTexelOpaque(const SDL_Surface* picture) {
+  if (picture->format->Amask == 0) return true;
+  for (int y = 0; y < picture->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch;
+    for (int x = 0; x < picture->w; ++x) {
+      Uint32 pixel = 0;
+      std::memcpy(&pixel, row + x * 4, sizeof pixel);
+      if ((pixel & picture->format->Amask) != picture->format->Amask) return false;
+    }
+  }
+  return true;
+}
+
 SDL_Vertex centroid(const SDL_Vertex& v0, const SDL_Vertex& v1, const SDL_Vertex& v2) {
   auto avg = [](float x, float y, float z) { return (x + y + z) / 3; };
   auto avg8 = [](Uint8 x, Uint8 y, Uint8 z) { return static_cast<Uint8>((x + y + z + 1) / 3); };
@@ -75,6 +90,7 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
   _batchTexture = nullptr;
   _batches = 0;
   _turnedCopyCount = 0;
+  _opaqueFrame = clearColor.a == 255;
   _clips.clear();
   if (_renderer == nullptr) return;
   SDL_RenderSetClipRect(_renderer, nullptr);
@@ -234,8 +250,11 @@ void SdlRenderer::flush() {
   }
   SDL_Texture* texture = _batchTexture ? textureFor(_batchTexture) : nullptr;
   if (_batchTexture == nullptr || texture != nullptr) {
+    const bool copyOnly = texture != nullptr && drawsOpaque(_batchTexture, _batchVertices);
+    if (copyOnly) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(_renderer, texture, _batchVertices.data(), static_cast<int>(_batchVertices.size()),
                        _batchIndices.data(), static_cast<int>(_batchIndices.size()));
+    if (copyOnly) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     ++_batches;
   }
   _batchVertices.clear();
@@ -250,7 +269,7 @@ void SdlRenderer::setOutputSize(int widthPx, int heightPx) {
 void SdlRenderer::shutdown() {
   if (_deletionListener >= 0) Texture2D::removeDeletionListener(_deletionListener);
   _deletionListener = -1;
-  for (auto& [texture, sdlTexture] : _textures) SDL_DestroyTexture(sdlTexture);
+  for (auto& [texture, uploaded] : _textures) SDL_DestroyTexture(uploaded.texture);
   _textures.clear();
   if (_renderer != nullptr) SDL_DestroyRenderer(_renderer);
   _renderer = nullptr;
@@ -269,7 +288,7 @@ void SdlRenderer::appendTriangle(int i0, int i1, int i2, bool guardTurn) {
 
 SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
   auto found = _textures.find(texture);
-  if (found != _textures.end()) return found->second;
+  if (found != _textures.end()) return found->second.texture;
   SDL_Surface* picture = texture->getSurface();
   SDL_Texture* made = _software && picture->format->format != kSoftwareFormat
                           ? nativeCopy(picture)
@@ -279,8 +298,18 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
-  _textures.emplace(texture, made);
+  _textures.emplace(texture, Uploaded{made, _software && everyTexelOpaque(picture)});
   return made;
+}
+
+// An opaque picture at full alpha over an opaque frame blends to itself:
+// SDL's software renderer then copies rows instead of blending each pixel
+// (a screen-sized background is most of a frame). Tints still apply.
+bool SdlRenderer::drawsOpaque(const Texture2D* texture, const std::vector<SDL_Vertex>& vertices) const {
+  if (!_opaqueFrame) return false;
+  auto found = _textures.find(texture);
+  if (found == _textures.end() || !found->second.opaque) return false;
+  return std::all_of(vertices.begin(), vertices.end(), [](const SDL_Vertex& v) { return v.color.a == 255; });
 }
 
 // Blending into the output is cheapest between pixels of the output's own
@@ -313,7 +342,7 @@ void SdlRenderer::dropTexture(const Texture2D* texture) {
   }
   auto found = _textures.find(texture);
   if (found == _textures.end()) return;
-  SDL_DestroyTexture(found->second);
+  SDL_DestroyTexture(found->second.texture);
   _textures.erase(found);
 }
 

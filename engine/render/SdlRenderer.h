@@ -82,6 +82,7 @@ class SdlRenderer : public Renderer {
   bool sentAsTurnedCopy(const Texture2D* texture, const int* indices, int indexCount);
   void appendTriangle(int i0, int i1, int i2, bool guardTurn);
   SDL_Texture* textureFor(const Texture2D* texture);
+  bool drawsOpaque(const Texture2D* texture, const std::vector<SDL_Vertex>& vertices) const;
   SDL_Texture* nativeCopy(SDL_Surface* picture);
   void dropTexture(const Texture2D* texture);
   void applyClip();
@@ -92,7 +93,12 @@ class SdlRenderer : public Renderer {
   int _width = 0;
   int _height = 0;
   RefPtr<GLView> _view;
-  std::unordered_map<const Texture2D*, SDL_Texture*> _textures;
+  struct Uploaded {
+    SDL_Texture* texture;
+    bool opaque;  // every texel has alpha 255
+  };
+  std::unordered_map<const Texture2D*, Uploaded> _textures;
+  bool _opaqueFrame = false;  // cleared with alpha 255
   int _deletionListener = -1;
   std::vector<SDL_Rect> _clips;  // pixels, each already intersected with the one below
   const Texture2D* _batchTexture = nullptr;
