@@ -35,12 +35,16 @@ launch() {
   for _ in $(seq "$runs"); do run_seconds --frames 2; done | median | awk '{printf "launch to the category menu: %.0f ms\n", $1 * 1000}'
 }
 
-# A shot every 5 frames on the demo pistol's range (shells in flight, the
-# magazine emptied and reloaded); the frames per second of 3,000 frames, the
+# Play on the demo pistol's range: a magazine of 8 shots, one every 5 frames
+# (shells in flight, the gun recoiling), the out-of-ammo panel for 100 frames,
+# RELOAD tapped, 20 frames, again. Frames per second over 3,000 frames, the
 # launch taken out by the difference with a 300-frame run of the same script.
 headless_fps() {
   local runs=${1:-5}
-  for _ in $(seq 700); do printf 'tap 640 300\nwait 4\n'; done >"$WORK/shoot.script"
+  for _ in $(seq 30); do
+    for _ in $(seq 8); do printf 'tap 640 300\nwait 4\n'; done
+    printf 'wait 100\ntap 640 475\nwait 20\n'
+  done >"$WORK/shoot.script"
   run_seconds --frames 2 >/dev/null
   for _ in $(seq "$runs"); do
     local short long
