@@ -35,8 +35,8 @@ class Display {
 std::unique_ptr<Display> makeHeadlessDisplay(ge::GLView& view);
 std::unique_ptr<Display> makeWindowDisplay(ge::GLView& view, const std::string& title, bool lockstep);
 
-// What the texture worker delivers, and in which frame, then does not depend
-// on its speed: the first frame shows the first scene before any picture has
+// What the texture workers deliver, and in which frame, then does not depend
+// on their speed: the first frame shows the first scene before any picture has
 // arrived, and from then on each frame waits for every decode asked for
 // before it. Called before frame `frame` runs.
 void deliverTexturesInLockstep(unsigned long frame);

@@ -22,6 +22,9 @@ class OffscreenRenderer : public SdlRenderer {
   bool savePNG(const std::string& path) { return saveScreenshot(path); }
   SDL_Surface* getSurface() const { return _surface.get(); }
 
+ protected:
+  bool blendFill(const SDL_Rect& rect, SDL_Color color) override;
+
  private:
   OffscreenRenderer(SurfacePtr surface, GLView& view);
   SurfacePtr _surface;

@@ -89,4 +89,32 @@ std::optional<RectCopy> asRectCopy(const SDL_Vertex* v, const int* indices, int 
   return copy;
 }
 
+std::optional<SDL_Rect> asUprightFill(const SDL_Vertex* v, const int* indices) {
+  for (int i = 1; i < 4; ++i) {
+    if (!sameColor(v[i].color, v[0].color)) return std::nullopt;
+  }
+  float left = v[0].position.x, right = left, top = v[0].position.y, bottom = top;
+  for (int i = 0; i < 4; ++i) {
+    if (v[i].position.x != std::round(v[i].position.x) || v[i].position.y != std::round(v[i].position.y)) {
+      return std::nullopt;
+    }
+    left = std::min(left, v[i].position.x), right = std::max(right, v[i].position.x);
+    top = std::min(top, v[i].position.y), bottom = std::max(bottom, v[i].position.y);
+  }
+  if (left == right || top == bottom) return std::nullopt;
+  // Corners by place: a top-left, b top-right, c bottom-left, d bottom-right.
+  int corner[4] = {-1, -1, -1, -1};
+  for (int i = 0; i < 4; ++i) {
+    const bool atRight = v[i].position.x == right, atLeft = v[i].position.x == left;
+    const bool atBottom = v[i].position.y == bottom, atTop = v[i].position.y == top;
+    if (!(atLeft || atRight) || !(atTop || atBottom)) return std::nullopt;
+    int& slot = corner[(atRight ? 1 : 0) + (atBottom ? 2 : 0)];
+    if (slot != -1) return std::nullopt;
+    slot = i;
+  }
+  if (!splitsAlongDiagonal(indices, corner)) return std::nullopt;
+  return SDL_Rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                  static_cast<int>(bottom - top)};
+}
+
 }  // namespace ge

@@ -26,4 +26,8 @@ struct RectCopy {
 std::optional<RectCopy> asRectCopy(const SDL_Vertex* vertices, const int* indices, int textureWide,
                                    int textureHigh);
 
+// An untextured quad in one colour whose corners are whole pixels of an
+// upright rectangle: that rectangle. Same `indices` rule as above.
+std::optional<SDL_Rect> asUprightFill(const SDL_Vertex* vertices, const int* indices);
+
 }  // namespace ge

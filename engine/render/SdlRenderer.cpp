@@ -111,6 +111,7 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
   }
   if (outsideView(_exact)) return;
   if (sentAsTurnedCopy(texture, indices, indexCount)) return;
+  if (sentAsBlendFill(texture, indices, indexCount)) return;
   if (texture != _batchTexture) flush();
   _batchTexture = texture;
   const int base = static_cast<int>(_batchVertices.size());
@@ -150,11 +151,30 @@ bool SdlRenderer::outsideView(const std::vector<SDL_Vertex>& vertices) const {
          bottom < static_cast<float>(view.y) - 1 || top > static_cast<float>(view.y + view.h) + 1;
 }
 
+// SDL's software renderer blends a see-through fill pixel by pixel through
+// generic code (a full-screen dimming layer costs milliseconds); a backend
+// that owns its pixels does the same sums faster.
+bool SdlRenderer::sentAsBlendFill(const Texture2D* texture, const int* indices, int indexCount) {
+  if (!_software || !_fastPaths || texture != nullptr || _exact.size() != 4 || indexCount != 6) return false;
+  SDL_Vertex rounded[4];
+  for (int i = 0; i < 4; ++i) rounded[i] = SDL_Vertex{onWholePixel(_exact[i].position), _exact[i].color, {}};
+  const std::optional<SDL_Rect> fill = asUprightFill(rounded, indices);
+  if (!fill) return false;
+  const SDL_Rect view = _clips.empty() ? SDL_Rect{0, 0, _width, _height} : _clips.back();
+  SDL_Rect inside{};
+  flush();
+  if (!SDL_IntersectRect(&*fill, &view, &inside)) return true;
+  SDL_RenderFlush(_renderer);
+  if (!blendFill(inside, rounded[0].color)) return false;
+  ++_batches;
+  return true;
+}
+
 // SDL's software renderer fills a turned textured rectangle pixel by pixel
 // through its triangle path; its rotated copy of the same rectangle is about
 // three times cheaper. Upright rectangles it already copies on its own.
 bool SdlRenderer::sentAsTurnedCopy(const Texture2D* texture, const int* indices, int indexCount) {
-  if (!_software || !_turnedCopies || texture == nullptr || _exact.size() != 4 || indexCount != 6) return false;
+  if (!_software || !_fastPaths || texture == nullptr || _exact.size() != 4 || indexCount != 6) return false;
   // Corners on whole pixels, as the triangles would be drawn, keep quarter
   // turns exact and shared edges shared; other turns are no longer exact
   // rectangles once rounded, and are copied where they truly are.

@@ -58,14 +58,19 @@ class SdlRenderer : public Renderer {
   // Runs of triangles sent to SDL since the last beginFrame: one per change
   // of texture or clip, and one per turned rectangle copied on its own.
   int getBatchCount() const { return _batches; }
-  // Whether the software renderer copies turned rectangles with SDL's
-  // rotated copy (the default) or fills them as triangles, as an
-  // accelerated renderer always does; tests draw both ways to compare.
-  void setTurnedCopies(bool on) { _turnedCopies = on; }
+  // Whether the software renderer takes its shortcuts (the default): turned
+  // rectangles as SDL's rotated copies, see-through upright fills blended
+  // by the backend itself. Off, everything goes as triangles, as it does to
+  // an accelerated renderer; tests draw both ways to compare.
+  void setFastPaths(bool on) { _fastPaths = on; }
   // Turned rectangles sent as rotated copies since the last beginFrame.
   int getTurnedCopyCount() const { return _turnedCopyCount; }
 
  protected:
+  // Blends `color` over `rect` (output pixels, inside the output and the
+  // clip) exactly as SDL's software renderer would, faster; false when this
+  // backend cannot, and SDL does it. SDL's own drawing is flushed before.
+  virtual bool blendFill(const SDL_Rect&, SDL_Color) { return false; }
   // `renderer` is owned from here on (destroyed with this object).
   SdlRenderer(SDL_Renderer* renderer, int widthPx, int heightPx, GLView& view);
   // Backends call this before they present or read the output.
@@ -80,6 +85,7 @@ class SdlRenderer : public Renderer {
   static bool allTransparent(const Vertex* vertices, int vertexCount);
   bool outsideView(const std::vector<SDL_Vertex>& vertices) const;
   bool sentAsTurnedCopy(const Texture2D* texture, const int* indices, int indexCount);
+  bool sentAsBlendFill(const Texture2D* texture, const int* indices, int indexCount);
   void appendTriangle(int i0, int i1, int i2, bool guardTurn);
   SDL_Texture* textureFor(const Texture2D* texture);
   bool drawsOpaque(const Texture2D* texture, const std::vector<SDL_Vertex>& vertices) const;
@@ -89,7 +95,7 @@ class SdlRenderer : public Renderer {
 
   SDL_Renderer* _renderer = nullptr;
   bool _software = true;
-  bool _turnedCopies = true;
+  bool _fastPaths = true;
   int _width = 0;
   int _height = 0;
   RefPtr<GLView> _view;

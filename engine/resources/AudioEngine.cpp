@@ -219,10 +219,29 @@ int AudioEngine::startChannel(Mix_Chunk* chunk, bool loop, float pan, float gain
 
 int AudioEngine::freeChannel() {
   int channel = Mix_GroupAvailable(-1);
-  if (channel >= 0 || _channelOwner.size() >= static_cast<size_t>(kMaxChannels)) return channel;
+  if (channel >= 0) return channel;
+  if (_channelOwner.size() >= static_cast<size_t>(kMaxChannels)) return channelEndedOnTheClock();
   int count = Mix_AllocateChannels(static_cast<int>(_channelOwner.size()) * 2);
   _channelOwner.resize(static_cast<size_t>(count), 0);
   return Mix_GroupAvailable(-1);
+}
+
+// A run faster than real time reaches an effect's end on the playback clock
+// while the device still sounds it; if every channel is taken, such a
+// channel is taken back, so that whether one is free follows the game and
+// not the machine's speed.
+int AudioEngine::channelEndedOnTheClock() {
+  const PlaybackClock& clock = playbackClock();
+  if (!clock) return -1;
+  const double now = clock();
+  for (size_t channel = 0; channel < _channelOwner.size(); ++channel) {
+    auto it = _playing.find(_channelOwner[channel]);
+    if (it != _playing.end() && (it->second.event.loop || now < it->second.endsAt)) continue;
+    Mix_HaltChannel(static_cast<int>(channel));
+    _channelOwner[channel] = 0;
+    return static_cast<int>(channel);
+  }
+  return -1;
 }
 
 bool AudioEngine::stillPlaying(unsigned id, const Playing& p) const {

@@ -91,6 +91,7 @@ class AudioEngine {
   Mix_Chunk* chunkFor(const std::string& file);
   int startChannel(Mix_Chunk* chunk, bool loop, float pan, float gain);
   int freeChannel();
+  int channelEndedOnTheClock();
   bool stillPlaying(unsigned id, const Playing& p) const;
   void halt(unsigned id, Playing& p);
   void forgetEndedOnTheClock();

@@ -167,7 +167,7 @@ TEST(TurnedCopyTest, ACopiedSpriteLooksAsItDoesFilledAsTriangles) {
     SCOPED_TRACE(c.what);
     auto draw = [&](bool copies) {
       Canvas canvas;
-      canvas.renderer->setTurnedCopies(copies);
+      canvas.renderer->setFastPaths(copies);
       RefPtr<Sprite> sprite = Sprite::createWithTexture(texture.get());
       sprite->setPosition(c.position);
       sprite->setScale(1);
@@ -191,6 +191,63 @@ TEST(TurnedCopyTest, ACopiedSpriteLooksAsItDoesFilledAsTriangles) {
     EXPECT_GT(pixelsUnlike(filled, background), 1000);
     EXPECT_EQ(pixelsWithoutAMatchNearby(copied, filled), 0);
     EXPECT_EQ(pixelsWithoutAMatchNearby(filled, copied), 0);
+  }
+}
+
+TEST(RectCopyTest, UprightWholePixelFillsAreRecognised) {
+  auto fill = [](Corners c, SDL_Color color = {10, 20, 30, 128}, SDL_Color last = {10, 20, 30, 128}) {
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{c.at[i], i == 3 ? last : color, {0, 0}};
+    return asUprightFill(v, kQuad);
+  };
+  const std::optional<SDL_Rect> upright = fill({{{92, 54}, {108, 54}, {92, 46}, {108, 46}}});
+  ASSERT_TRUE(upright.has_value());
+  EXPECT_EQ(upright->x, 92);
+  EXPECT_EQ(upright->y, 46);
+  EXPECT_EQ(upright->w, 16);
+  EXPECT_EQ(upright->h, 8);
+  EXPECT_FALSE(fill({{{92, 54}, {108, 54}, {92, 46}, {108.5f, 46}}})) << "a corner between pixels";
+  EXPECT_FALSE(fill({{{100, 42}, {108, 50}, {92, 50}, {100, 58}}})) << "turned";
+  EXPECT_FALSE(fill({{{92, 54}, {108, 54}, {92, 46}, {108, 46}}}, {10, 20, 30, 128}, {10, 20, 30, 127}))
+      << "colours that differ";
+}
+
+// Every value a channel below can hold, under fills of several strengths:
+// the backend's own blend must leave exactly the pixels SDL's would.
+TEST(BlendFillTest, SeeThroughFillsLeaveTheSamePixelsAsSdlsOwn) {
+  const Color4B fills[] = {{255, 255, 255, 1}, {0, 0, 0, 128}, {200, 100, 50, 77}, {13, 250, 128, 254},
+                           {90, 180, 30, 255}};
+  for (const Color4B& colour : fills) {
+    SCOPED_TRACE(::testing::Message() << "fill " << colour);
+    auto draw = [&](bool fastPaths) {
+      Canvas canvas;
+      canvas.renderer->setFastPaths(fastPaths);
+      canvas.renderer->beginFrame(kBlack);
+      canvas.renderer->readPixel(0, 0);  // the clear is done
+      SDL_Surface* surface = canvas.renderer->getSurface();
+      for (int y = 0; y < 256; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < 256; ++x) {
+          row[x] = SDL_MapRGBA(surface->format, x, 255 - x, (x + y) & 0xff, y);
+        }
+      }
+      RefPtr<LayerColor> layer = LayerColor::create(colour, 300, 300);
+      layer->setPosition(0, 720 - 300);
+      layer->visit(*canvas.renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+      canvas.renderer->endFrame();
+      std::vector<Uint32> pixels;
+      for (int y = 0; y < 300; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+        pixels.insert(pixels.end(), row, row + 300);
+      }
+      return std::make_pair(pixels, canvas.renderer->getBatchCount());
+    };
+    const auto [ours, oursBatches] = draw(true);
+    const auto [sdls, sdlBatches] = draw(false);
+    int differing = 0;
+    for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != sdls[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(oursBatches, 1);
   }
 }
 

@@ -145,6 +145,23 @@ TEST_F(AudioEngineOnAPlaybackClock, AnEffectPlaysForItsLengthOfGameTimeWhateverR
   EXPECT_EQ(stops(), 1u);
 }
 
+// Faster than real time, every device channel may still sound effects that
+// ended on the clock; the next effect takes one of them. Effects still
+// sounding on the clock fill the channels as they would in real time.
+TEST_F(AudioEngineOnAPlaybackClock, ChannelsFollowTheClockWhenTheDeviceLagsBehind) {
+  restest::LogTap log;
+  std::vector<unsigned> ids;
+  for (int i = 0; i < 256; ++i) ids.push_back(audio().playEffect("tone.ogg"));
+  ASSERT_NE(ids.back(), 0u);
+  EXPECT_EQ(audio().playEffect("tone.ogg"), 0u) << "all 256 still sound on the clock";
+  EXPECT_TRUE(log.contains("AUDIO: all 256 channels are busy"));
+  now = 1.0;  // every one has ended on the clock; the device is a fraction of a second in
+  const unsigned next = audio().playEffect("tone.ogg");
+  EXPECT_NE(next, 0u);
+  EXPECT_TRUE(audio().isEffectPlaying(next));
+  EXPECT_FALSE(audio().isEffectPlaying(ids.front()));
+}
+
 TEST_F(AudioEngineTest, ALoopPlaysUntilStoppedAndTheStopIsReported) {
   unsigned id = audio().playEffect("tone.ogg", true, 1.0f, 0.3f, 0.5f);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));  // twice the tone
