@@ -175,19 +175,12 @@ bool SdlRenderer::sentAsBlendFill(const Texture2D* texture, const int* indices, 
 // three times cheaper. Upright rectangles it already copies on its own.
 bool SdlRenderer::sentAsTurnedCopy(const Texture2D* texture, const int* indices, int indexCount) {
   if (!_software || !_fastPaths || texture == nullptr || _exact.size() != 4 || indexCount != 6) return false;
-  // Corners on whole pixels, as the triangles would be drawn, keep quarter
-  // turns exact and shared edges shared; other turns are no longer exact
-  // rectangles once rounded, and are copied where they truly are.
-  SDL_Vertex rounded[4];
-  for (int i = 0; i < 4; ++i) rounded[i] = SDL_Vertex{onWholePixel(_exact[i].position), _exact[i].color, _exact[i].tex_coord};
-  const int texW = texture->getPixelsWide(), texH = texture->getPixelsHigh();
-  std::optional<RectCopy> copy = asRectCopy(rounded, indices, texW, texH);
-  if (!copy) copy = asRectCopy(_exact.data(), indices, texW, texH);
-  if (!copy || copy->upright()) return false;
-  // The software renderer truncates where the turned copy lands; from the
-  // nearest whole pixel it lands where the rounded triangles would.
-  copy->destination.x = std::round(copy->destination.x);
-  copy->destination.y = std::round(copy->destination.y);
+  std::optional<RectCopy> copy =
+      asRectCopy(_exact.data(), indices, texture->getPixelsWide(), texture->getPixelsHigh());
+  // Quarter turns (pictures stored turned in their sheet) stay triangles: those
+  // land on exactly the pixels of an upright rectangle, a rotated copy can
+  // land a pixel beside them.
+  if (!copy || std::fabs(std::remainder(copy->angle, 90.0)) < 1e-3) return false;
   flush();
   SDL_Texture* made = textureFor(texture);
   if (made == nullptr) return true;
