@@ -11,10 +11,18 @@
 namespace ge {
 namespace {
 
+// Wider or taller than any texture a phone's GPU takes; a damaged header
+// claiming more must not make the decoder ask for gigabytes.
+constexpr png_uint_32 kMaxPngSide = 16384;
+
+// The image library takes anything starting so for a PNG and hands it to
+// libpng, which then prints what is wrong with the rest of the signature.
 bool isPng(const uint8_t* bytes, size_t size) {
-  static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G'};
   return size >= sizeof kSignature && std::memcmp(bytes, kSignature, sizeof kSignature) == 0;
 }
+
+bool isJpeg(const uint8_t* bytes, size_t size) { return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF; }
 
 // PNGs through libpng's simplified reader: a damaged file comes back as its
 // message, where the image library's reader would print libpng's complaint
@@ -24,6 +32,12 @@ Image decodePng(const uint8_t* bytes, size_t size, const std::string& nameForLog
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_memory(&image, bytes, size) == 0) {
     log("TEXTURE: cannot decode %s: %s", nameForLog.c_str(), image.message);
+    return {};
+  }
+  if (image.width > kMaxPngSide || image.height > kMaxPngSide) {
+    log("TEXTURE: cannot decode %s: %ux%u is larger than %u on a side", nameForLog.c_str(), image.width,
+        image.height, kMaxPngSide);
+    png_image_free(&image);
     return {};
   }
   image.format = PNG_FORMAT_RGBA;
@@ -64,8 +78,14 @@ Image Image::decode(const uint8_t* bytes, size_t size, const std::string& nameFo
     return {};
   }
   if (isPng(bytes, size)) return decodePng(bytes, size, nameForLog);
+  // Only the formats pictures come in: the image library's other readers
+  // (its vector one leaks on damaged input) never see an asset's bytes.
+  if (!isJpeg(bytes, size)) {
+    log("TEXTURE: cannot decode %s: not a PNG or JPEG picture", nameForLog.c_str());
+    return {};
+  }
   SDL_RWops* stream = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-  SurfacePtr decoded(stream ? IMG_Load_RW(stream, 1) : nullptr);
+  SurfacePtr decoded(stream ? IMG_LoadTyped_RW(stream, 1, "JPG") : nullptr);
   if (!decoded) {
     log("TEXTURE: cannot decode %s: %s", nameForLog.c_str(), IMG_GetError());
     return {};
