@@ -37,8 +37,10 @@ if (cd "$FUZZ_BUILD" && ctest -N -L fuzz | grep -q 'Total Tests: [1-9]'); then
   (cd "$FUZZ_BUILD" && ctest --output-on-failure -j "$JOBS" -L fuzz) || status=$?
 fi
 # The phones' processors: the suites of both ARM targets, cross-built and run
-# under qemu-user (Release, no sanitizers). GE_SKIP_ARM=1 leaves them out.
+# under qemu-user (Release, no sanitizers). GE_SKIP_ARM=1 leaves them out;
+# GE_ARM_TARGETS=armhf runs the 32-bit one alone.
 if [[ "${GE_SKIP_ARM:-0}" != 1 ]]; then
-  GE_ARM_REFERENCE="$BUILD" bash scripts/test-arm.sh || status=$?
+  # shellcheck disable=SC2086 # a list of target names
+  GE_ARM_REFERENCE="$BUILD" bash scripts/test-arm.sh ${GE_ARM_TARGETS:-arm64 armhf} || status=$?
 fi
 exit $status
