@@ -20,6 +20,7 @@ import json
 import os
 import re
 import shlex
+import select
 import shutil
 import signal
 import sqlite3
@@ -409,14 +410,13 @@ def check_neighbours(run, name, at, match, before, after):
 X_SCREEN = (1280, 800)
 
 
-def display_numbers():
-    first, _, last = os.environ.get("E2E_X_DISPLAYS", "90-99").partition("-")
-    return range(int(first), int(last or first) + 1)
-
-
 class VirtualDisplay:
-    """An Xvfb server of X_SCREEN's size on the first free number of E2E_X_DISPLAYS
-    ("FIRST-LAST", default 90-99); a number whose lock file exists is left alone."""
+    """An Xvfb server of X_SCREEN's size on a display number it picks itself.
+
+    Xvfb takes the first free number and writes it to -displayfd only once it
+    accepts connections, so tests running side by side (or other X servers on
+    the machine) never share a display or connect to one that is still
+    starting or already going."""
 
     def __init__(self):
         self.proc = None
@@ -425,20 +425,30 @@ class VirtualDisplay:
     def start(self):
         if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
             return "Xvfb or xdotool is not installed (scripts/install-deps.sh installs them)"
-        for n in display_numbers():
-            if os.path.exists(f"/tmp/.X{n}-lock"):
-                continue
-            proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{X_SCREEN[0]}x{X_SCREEN[1]}x24",
-                                     "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.monotonic() + 10
-            while time.monotonic() < deadline and proc.poll() is None:
-                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                    self.proc, self.name = proc, f":{n}"
-                    return None
-                time.sleep(0.05)
+        read_end, write_end = os.pipe()
+        try:
+            proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                     f"{X_SCREEN[0]}x{X_SCREEN[1]}x24", "-nolisten", "tcp"],
+                                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        finally:
+            os.close(write_end)
+        with os.fdopen(read_end, "rb") as answer:
+            number = b""
+            deadline = time.monotonic() + 20
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                ready, _, _ = select.select([answer], [], [], max(0.0, deadline - time.monotonic()))
+                if not ready:
+                    break
+                chunk = os.read(answer.fileno(), 16)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip().isdigit() or proc.poll() is not None:
             proc.kill()
             proc.wait()
-        return "no X server could start on displays " + os.environ.get("E2E_X_DISPLAYS", "90-99")
+            return "no X server could start (Xvfb named no display within 20 s)"
+        self.proc, self.name = proc, ":" + number.strip().decode()
+        return None
 
     def stop(self):
         if self.proc is not None:

@@ -8,8 +8,8 @@ included.
 Window plays the game in a real window on a virtual X display (Xvfb),
 driven by real X input events (xdotool): the player's way in, with the
 timing of a machine that is busy drawing. It is skipped, saying why, where
-Xvfb or xdotool is missing or no X server starts; E2E_X_DISPLAYS ("81-85")
-says which display numbers it may take (e2elib.VirtualDisplay).
+Xvfb or xdotool is missing or no X server starts (e2elib.VirtualDisplay
+lets Xvfb pick a free display number).
 
 Monkey records a seeded random script of REPLAY_FRAMES frames (20,000 by
 default, to keep the suite short; REPLAY_FRAMES=100000 for a long one by

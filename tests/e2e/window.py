@@ -2,9 +2,8 @@
 window resized after it opened, and a window asked larger than the display.
 
 Needs Xvfb and xdotool (scripts/install-deps.sh installs them). Where no X
-server can start, every case is skipped with a message. The display numbers
-tried come from E2E_X_DISPLAYS ("FIRST-LAST", default 90-99); a number whose
-lock file exists is left alone.
+server can start, every case is skipped with a message. Xvfb picks a free
+display number itself (e2elib.VirtualDisplay).
 
 The cards are clicked where the menu's own dump-tree says they are drawn,
 mapped into the window by the fit a player sees (the whole design, aspect
