@@ -1,6 +1,7 @@
 #include "render/WindowRenderer.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/Log.h"
 
@@ -17,6 +18,27 @@ SDL_Point windowSize(SDL_Window* window) {
   SDL_Point size{0, 0};
   if (window != nullptr) SDL_GetWindowSize(window, &size.x, &size.y);
   return size;
+}
+
+bool driverChosenByHint() {
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  return driver != nullptr && *driver != '\0';
+}
+
+// The GL_RENDERER of an OpenGL renderer's context when that names a GL drawn
+// on the processor; empty for any other renderer. SDL leaves the renderer's
+// context current once made.
+std::string softwareGlName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return {};
+  if (std::string_view(info.name).rfind("opengl", 0) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return {};
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (name == nullptr || !isSoftwareGlName(name)) return {};
+  return name;
 }
 
 // Sends recorded calls to the SDL drawing itself, past the recording.
@@ -37,6 +59,13 @@ class Rasteriser : public Renderer {
 };
 
 }  // namespace
+
+bool isSoftwareGlName(std::string_view glRenderer) {
+  for (std::string_view drawnOnProcessor : {"llvmpipe", "softpipe", "swrast"}) {
+    if (glRenderer.find(drawnOnProcessor) != std::string_view::npos) return true;
+  }
+  return false;
+}
 
 SDL_Point fitWindowSize(SDL_Point wanted, SDL_Point bounds) {
   if (wanted.x <= bounds.x && wanted.y <= bounds.y) return wanted;
@@ -127,10 +156,26 @@ void WindowRenderer::requestScreenshot(const std::string& path, std::function<vo
 }
 
 // Accelerated first; a machine without a GPU (or a display server that gives
-// none) still gets a picture from the software renderer.
+// none) still gets a picture from the software renderer. An "accelerated"
+// OpenGL that Mesa draws on the processor is slower than SDL's own software
+// renderer on the window surface, so that one is taken instead, unless
+// SDL_RENDER_DRIVER names the driver to use.
 WindowRenderer::Made WindowRenderer::makeRenderer(SDL_Window* window) {
   if (window == nullptr) return {};
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer != nullptr && !driverChosenByHint()) {
+    const std::string drawnBy = softwareGlName(renderer);
+    if (!drawnBy.empty()) {
+      SDL_DestroyRenderer(renderer);
+      // Otherwise SDL shows the window surface through a texture of that same
+      // GL, which costs about as much as drawing with it.
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+      renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+      log("RENDER: the window's OpenGL is drawn on the processor (%s): SDL's software renderer draws the window "
+          "instead",
+          drawnBy.c_str());
+    }
+  }
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr) {
     log("RENDER: cannot make a renderer for the window: %s", SDL_GetError());

@@ -1,6 +1,7 @@
 #pragma once
 // Draws into an SDL window: an accelerated renderer where the machine has one,
-// SDL's software renderer otherwise; the frame is shown at endFrame. The
+// SDL's software renderer otherwise (also where the only OpenGL is one drawn
+// on the processor, logged; SDL_RENDER_DRIVER still chooses over that); the frame is shown at endFrame. The
 // output follows the window's drawable size, and the view is told the
 // window's size, so that drawing and touches share the view's fit of the
 // frame into the window.
@@ -12,6 +13,7 @@
 #include <functional>
 #include <utility>
 #include <string>
+#include <string_view>
 
 #include "render/FrameRecord.h"
 #include "render/SdlRenderer.h"
@@ -21,6 +23,10 @@ namespace ge {
 // The largest size of `wanted`'s aspect that fits in `bounds`, in whole units;
 // `wanted` itself when it fits.
 SDL_Point fitWindowSize(SDL_Point wanted, SDL_Point bounds);
+
+// Whether an OpenGL GL_RENDERER string names one of Mesa's GLs drawn on the
+// processor.
+bool isSoftwareGlName(std::string_view glRenderer);
 
 class WindowRenderer : public SdlRenderer {
  public:

@@ -133,6 +133,20 @@ TEST(WindowFitTest, LargerThanTheDisplayIsScaledDownKeepingItsAspect) {
   }
 }
 
+TEST(SoftwareGlTest, MesaGlsDrawnOnTheProcessorAreToldFromHardware) {
+  const struct {
+    const char* glRenderer;
+    bool drawnOnProcessor;
+  } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+               {"softpipe", true},
+               {"Software Rasterizer (swrast)", true},
+               {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+               {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+               {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+               {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(isSoftwareGlName(c.glRenderer), c.drawnOnProcessor) << c.glRenderer;
+}
+
 // A menu at rest draws the same calls every frame: only a change, a lost
 // window content or a screenshot rasterises and presents again.
 TEST_F(WindowRendererTest, AFrameLikeTheOneShownIsNotPresentedAgain) {
