@@ -16,7 +16,9 @@ default, to keep the suite short; REPLAY_FRAMES=100000 for a long one by
 hand) played headless, and replays the recording.
 
 A stats line's resident memory is the one thing two runs cannot share: it
-is compared as present, not by value.
+is compared as present, not by value. The window's line about how it draws
+on this display belongs to the live window alone (a headless run draws
+off-screen) and is left out of the comparison.
 """
 
 import os
@@ -32,9 +34,14 @@ MONKEY_SEED = 4_242
 MONKEY_FRAMES = int(os.environ.get("REPLAY_FRAMES", "20000"))
 
 
+WINDOW_ONLY_LOG = "RENDER: the window's OpenGL is drawn on the processor"
+
+
 def comparable(events):
     out = []
     for e in events:
+        if e["type"] == "log" and e["text"].startswith(WINDOW_ONLY_LOG):
+            continue
         if e["type"] == "stats":
             e = dict(e, rss="present" if e.get("rss", 0) > 0 else "absent")
         out.append(e)
