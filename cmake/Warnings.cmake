@@ -1,5 +1,11 @@
 add_library(ge_warnings INTERFACE)
 target_compile_options(ge_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+# g++ 12 at -O2 reports -Wrestrict inside std::string's own inserts (its
+# char_traits copy), for code that only builds or appends strings: a false
+# positive of that release which buries real warnings in optimised builds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(ge_warnings INTERFACE -Wno-restrict)
+endif()
 
 # ge_module(<target> [INCLUDE dir] DEPS <public deps>...): one static library from
 # every .cpp below the calling folder. A folder with no sources yet becomes an

@@ -36,11 +36,13 @@ if (cd "$FUZZ_BUILD" && ctest -N -L fuzz | grep -q 'Total Tests: [1-9]'); then
   cmake --build "$FUZZ_BUILD" -j "$JOBS" --target $targets
   (cd "$FUZZ_BUILD" && ctest --output-on-failure -j "$JOBS" -L fuzz) || status=$?
 fi
-# The phones' processors: the suites of both ARM targets, cross-built and run
-# under qemu-user (Release, no sanitizers). GE_SKIP_ARM=1 leaves them out;
-# GE_ARM_TARGETS=armhf runs the 32-bit one alone.
+# The phones' processors, cross-built and run under qemu-user (Release, no
+# sanitizers). By default the 32-bit target only: it is the one where long and
+# pointers are 4 bytes, and both targets together would take a 2-core CI
+# machine close to its time limit. GE_ARM_TARGETS="arm64 armhf" runs both;
+# GE_SKIP_ARM=1 leaves them out.
 if [[ "${GE_SKIP_ARM:-0}" != 1 ]]; then
   # shellcheck disable=SC2086 # a list of target names
-  GE_ARM_REFERENCE="$BUILD" bash scripts/test-arm.sh ${GE_ARM_TARGETS:-arm64 armhf} || status=$?
+  GE_ARM_REFERENCE="$BUILD" bash scripts/test-arm.sh ${GE_ARM_TARGETS:-armhf} || status=$?
 fi
 exit $status

@@ -23,16 +23,6 @@ const char* sceneAction(ge::SceneChange change) {
   return "?";
 }
 
-// The screen a scene holds is its first child (the first added); a scene
-// with none stands for itself.
-std::string screenClass(const ge::Scene& scene) {
-  const ge::Node* first = nullptr;
-  for (const ge::Node* child : scene.getChildren()) {
-    if (first == nullptr || child->getOrderOfArrival() < first->getOrderOfArrival()) first = child;
-  }
-  return first != nullptr ? first->getClassName() : scene.getClassName();
-}
-
 void addSettingValue(JsonLine& line, const ge::Value& value) {
   switch (value.getType()) {
     case ge::Value::Type::BOOLEAN: line.boolean("value", value.asBool()); break;
@@ -66,7 +56,7 @@ EngineObservers::EngineObservers(EventLog& log) : _log(log) {
     JsonLine line = log.event("scene");
     line.text("action", sceneAction(change));
     if (top != nullptr) {
-      line.text("top", screenClass(*top));
+      line.text("top", top->getScreenName());
     } else {
       line.null("top");
     }

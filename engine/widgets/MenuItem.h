@@ -63,6 +63,7 @@ class MenuItemSprite : public MenuItem {
   static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled = nullptr,
                                 Callback callback = nullptr);
   static MenuItemSprite* create(Node* normal, Node* selected, Callback callback);
+  using MenuItem::init;
   bool init(Node* normal, Node* selected, Node* disabled, Callback callback);
 
   // The content size follows the normal picture.
@@ -125,6 +126,7 @@ class MenuItemToggle : public MenuItem {
     return createWithCallback(std::move(callback), std::vector<MenuItem*>{items...});
   }
   static MenuItemToggle* create(MenuItem* item);
+  using MenuItem::init;
   bool init(Callback callback, const std::vector<MenuItem*>& items);
 
   // Appended after the existing sub-items; null is ignored.

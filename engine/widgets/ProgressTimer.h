@@ -21,6 +21,7 @@ class ProgressTimer : public Node {
   enum class Type { BAR };
 
   static ProgressTimer* create(Sprite* sprite);
+  using Node::init;
   bool init(Sprite* sprite);
 
   void setSprite(Sprite* sprite);

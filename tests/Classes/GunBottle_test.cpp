@@ -125,7 +125,9 @@ class GunBottleTest : public rangetest::GunScreenTest {
     gun->playBottleAnimation();
     ge::Sprite* bottle = latestBottle(gun);
     EXPECT_NE(bottle, nullptr);
-    if (bottle != nullptr) EXPECT_EQ(bottle->getName(), std::to_string(id));
+    if (bottle != nullptr) {
+      EXPECT_EQ(bottle->getName(), std::to_string(id));
+    }
     return bottle;
   }
   static ge::Sprite* bottleTagged(Gun* gun, int tag) { return dynamic_cast<ge::Sprite*>(gun->getChildByTag(tag)); }
@@ -398,7 +400,9 @@ TEST_F(GunBottleTest, AShotScoresTheLevelOfTheBottlesVerticalDistanceToTheMuzzle
     ASSERT_TRUE(bottle);
     placeAboveMuzzle(gun, bottle.get(), c.above);
     const float distance = std::fabs(muzzleHeight(gun) - bottle->getPositionY());
-    if (c.above == std::round(c.above)) ASSERT_EQ(distance, std::fabs(c.above)) << "a boundary must be exact";
+    if (c.above == std::round(c.above)) {
+      ASSERT_EQ(distance, std::fabs(c.above)) << "a boundary must be exact";
+    }
     forgetOutput();
 
     gun->checkBottleHit();

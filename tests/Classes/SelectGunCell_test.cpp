@@ -90,7 +90,9 @@ TEST_F(SelectGunCellTest, EachRefillReplacesBothPreviewsWithNewOnes) {
     SCOPED_TRACE(r.left);
     cell->updateWithInfo(catalogueGun("01", r.left), r.right ? catalogueGun("01", r.right) : nullptr);
     EXPECT_EQ(oldLeft->getParent(), nullptr);
-    if (oldRight) EXPECT_EQ(oldRight->getParent(), nullptr);
+    if (oldRight) {
+      EXPECT_EQ(oldRight->getParent(), nullptr);
+    }
     EXPECT_NE(cell->getLeftPreview(), oldLeft.get());
     EXPECT_EQ(indexOf(cell->getLeftPreview()), r.left);
     EXPECT_EQ(indexOf(cell->getRightPreview()), r.right ? r.right : "none");

@@ -367,7 +367,9 @@ TEST_F(SelectGunTest, TheGuideCoversTheScreenUntilAGunPreviewHasBeenTapped) {
     SelectGun* browser = openBrowser(catalogueType("01"));
     ge::Layer* cover = browser->getNewPlayerLayer();
     EXPECT_EQ(cover->isVisible(), c.shown);
-    if (c.shown) EXPECT_EQ(cover->getLocalZOrder(), SelectGun::kNewPlayerCoverZOrder);
+    if (c.shown) {
+      EXPECT_EQ(cover->getLocalZOrder(), SelectGun::kNewPlayerCoverZOrder);
+    }
     ge::Director::getInstance()->popScene();
     run(kFrame);
   }

@@ -114,7 +114,9 @@ TEST_F(WindowRendererTest, ResizedWindowDrawsWhereTouchesAreRead) {
       const bool inside = design.y < 240;
       EXPECT_EQ(pixelAt(frame, int(window.x), int(window.y)), inside ? kGreen : kBlack) << c.what;
     }
-    if (c.bar.x >= 0) EXPECT_EQ(pixelAt(frame, c.bar.x, c.bar.y), kBlack) << c.what;
+    if (c.bar.x >= 0) {
+      EXPECT_EQ(pixelAt(frame, c.bar.x, c.bar.y), kBlack) << c.what;
+    }
   }
 }
 
