@@ -12,92 +12,44 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
-#include <memory>
-#include <string>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "ConfigData.h"
-#include "DataGunInfo.h"
-#include "DataGunType.h"
-#include "Gun.h"
-#include "GunBullet.h"
-#include "core/AutoreleasePool.h"
-#include "core/Clock.h"
-#include "core/Director.h"
-#include "core/Log.h"
+#include "RangeFixture.h"
 #include "core/Renderer.h"
-#include "core/Scene.h"
-#include "engine-changes/sound/SoundKeyframeRule.h"
-#include "render/OffscreenRenderer.h"
 #include "render/RectCopy.h"
-#include "resources/FileUtils.h"
 #include "resources/Texture2D.h"
-#include "resources/UserDefault.h"
-#include "testing/HeadlessDriver.h"
 
 namespace {
 
-const ge::Vec2 kOnGunPixels{640, 300};
-constexpr int kWide = 1280;
-constexpr int kHigh = 720;
+constexpr int kWide = bench::RangeFixture::kWide;
+constexpr int kHigh = bench::RangeFixture::kHigh;
 
 // The demo pistol's range on an off-screen surface; `shells` in the air.
 class Range {
  public:
-  explicit Range(int shells) {
-    ge::setLogSink([](ge::LogPriority, std::string_view, std::string_view) {});
-    _dir = (std::filesystem::temp_directory_path() / ("bench-range-draw-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(_dir);
-    ge::FileUtils::getInstance()->setSearchPaths({GE_BENCH_ASSETS_DIR "/"});
-    ge::FileUtils::getInstance()->setWritablePath(_dir + "/");
-    ge::UserDefault::resetForTests();
-    ge::UserDefault::getInstance()->setBoolForKey("isAutoReload", true);
-    ge::installSoundKeyframeRule();
-    ge::setProcessorClock([this] { return _ticks += ge::kClocksPerSecond / 10; });
-    renderer = std::make_shared<ge::OffscreenRenderer>(kWide, kHigh, *_driver.view());
-    _driver.setRenderer(renderer);
-    ge::Director::getInstance()->runWithScene(
-        Gun::createScene(ConfigData::getInstance()->getAllTypes().front()->getGuns().front()));
-    _driver.step(1, 0);
-    auto* gun = dynamic_cast<Gun*>(ge::Director::getInstance()->getRunningScene()->getChildren().front());
-    if (gun == nullptr) return;
-    for (int i = 0; i < shells; ++i) {
-      _driver.touchDown(kOnGunPixels);
-      _driver.touchUp(kOnGunPixels);
-    }
+  explicit Range(int shells) : _range("bench-range-draw", true) {
+    if (!_range.ok()) return;
+    for (int i = 0; i < shells; ++i) _range.shoot();
     // A few frames in: the shells have left the gun and turn as they fly.
-    _driver.step(6);
-    for (ge::Node* child : gun->getBulletAnimNode()->getParent()->getChildren()) {
-      shellsInFlight += dynamic_cast<GunBullet*>(child) != nullptr ? 1 : 0;
-    }
+    _range.driver.step(6);
+    shellsInFlight = static_cast<int>(_range.shells().size());
     // Hold the picture still: what is timed is drawing, not the game.
     ge::Director::getInstance()->stopAnimation();
     _ok = true;
   }
-  ~Range() {
-    ge::Director::getInstance()->reset();
-    ge::AutoreleasePool::current().clear();
-    ge::setProcessorClock({});
-    ge::UserDefault::resetForTests();
-    std::filesystem::remove_all(_dir);
-  }
   bool ok() const { return _ok; }
   void draw() { ge::Director::getInstance()->drawScene(); }
   ge::Scene* scene() { return ge::Director::getInstance()->getRunningScene(); }
-  ge::GLView& view() { return *_driver.view(); }
+  ge::GLView& view() { return *_range.driver.view(); }
 
-  std::shared_ptr<ge::OffscreenRenderer> renderer;
   int shellsInFlight = 0;
 
  private:
-  std::string _dir;
-  long _ticks = 0;
-  ge::testing::HeadlessDriver _driver;
+  bench::RangeFixture _range;
   bool _ok = false;
 };
 

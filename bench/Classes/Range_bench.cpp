@@ -15,81 +15,29 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "ConfigData.h"
-#include "DataGunInfo.h"
-#include "DataGunType.h"
 #include "DataManager.h"
-#include "Gun.h"
-#include "GunBullet.h"
-#include "LoadBullet.h"
-#include "core/AutoreleasePool.h"
-#include "core/Clock.h"
-#include "core/Director.h"
-#include "core/Log.h"
-#include "core/Scene.h"
-#include "engine-changes/sound/SoundKeyframeRule.h"
-#include "render/OffscreenRenderer.h"
-#include "resources/FileUtils.h"
-#include "resources/UserDefault.h"
-#include "testing/HeadlessDriver.h"
+#include "RangeFixture.h"
 
 namespace {
-
-const ge::Vec2 kOnGunPixels{640, 300};
 
 class Range {
  public:
   // `unlockAll`: every pistol is open, so shots earn no unlock points and
   // write nothing to the settings store.
-  explicit Range(bool draw, bool unlockAll = false) {
-    ge::setLogSink([](ge::LogPriority, std::string_view, std::string_view) {});
-    _dir = (std::filesystem::temp_directory_path() / ("bench-range-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(_dir);
-    ge::FileUtils::getInstance()->setSearchPaths({GE_BENCH_ASSETS_DIR "/"});
-    ge::FileUtils::getInstance()->setWritablePath(_dir + "/");
-    ge::UserDefault::resetForTests();
-    ge::UserDefault::getInstance()->setBoolForKey("isAutoReload", true);
-    if (unlockAll) {
-      for (DataGunInfo* gun : ConfigData::getInstance()->getAllTypes().front()->getGuns()) DataManager::unlockGun(gun);
-    }
-    ge::installSoundKeyframeRule();
-    ge::setProcessorClock([this] { return _ticks += ge::kClocksPerSecond / 10; });
-    if (draw) {
-      _renderer = std::make_shared<ge::OffscreenRenderer>(1280, 720, *_driver.view());
-      _driver.setRenderer(_renderer);
-    }
-    ge::Director::getInstance()->runWithScene(Gun::createScene(pistol()));
-    _driver.step(1, 0);
-    _gun = dynamic_cast<Gun*>(ge::Director::getInstance()->getRunningScene()->getChildren().front());
-  }
-  ~Range() {
-    ge::Director::getInstance()->reset();
-    ge::AutoreleasePool::current().clear();
-    ge::setProcessorClock({});
-    ge::UserDefault::resetForTests();
-    std::filesystem::remove_all(_dir);
-  }
+  explicit Range(bool draw, bool unlockAll = false)
+      : _range("bench-range", draw, [unlockAll] {
+          if (!unlockAll) return;
+          for (DataGunInfo* gun : ConfigData::getInstance()->getAllTypes().front()->getGuns()) {
+            DataManager::unlockGun(gun);
+          }
+        }) {}
 
-  bool ok() const { return _gun != nullptr; }
-  void shoot() {
-    _driver.touchDown(kOnGunPixels);
-    _driver.touchUp(kOnGunPixels);
-  }
-  void frame() { _driver.step(1); }
-  std::vector<GunBullet*> shells() const {
-    std::vector<GunBullet*> out;
-    for (ge::Node* child : _gun->getBulletAnimNode()->getParent()->getChildren()) {
-      if (auto* shell = dynamic_cast<GunBullet*>(child)) out.push_back(shell);
-    }
-    return out;
-  }
+  bool ok() const { return _range.ok(); }
+  void shoot() { _range.shoot(); }
+  void frame() { _range.driver.step(1); }
+  std::vector<GunBullet*> shells() const { return _range.shells(); }
   // The shell the last shot threw (the latest arrival among them).
   void dropNewestShell() {
     GunBullet* newest = nullptr;
@@ -105,15 +53,7 @@ class Range {
   }
 
  private:
-  static DataGunInfo* pistol() {
-    return ConfigData::getInstance()->getAllTypes().front()->getGuns().front();
-  }
-
-  std::string _dir;
-  long _ticks = 0;
-  ge::testing::HeadlessDriver _driver;
-  std::shared_ptr<ge::OffscreenRenderer> _renderer;
-  Gun* _gun = nullptr;
+  bench::RangeFixture _range;
 };
 
 void oneShot(benchmark::State& state, bool unlockAll) {
