@@ -49,7 +49,10 @@ JavaVM* createVm(const JavaConfig& config) {
       "-Dgunsim.appVersion=" + std::to_string(config.appVersion),
       // The host owns SIGINT and SIGTERM, so it can end a run cleanly.
       "-Xrs",
-      "-XX:+UseSerialGC",
+      // The JDK's class-data archive keeps its prebuilt module graph and heap
+      // objects only for this collector: with another the VM builds them at
+      // every start (about 10 ms).
+      "-XX:+UseG1GC",
       "-Xmx64m",
       // A helper class, not an application: no JIT tiers or perf files to warm up.
       "-XX:TieredStopAtLevel=1",

@@ -22,8 +22,19 @@ public final class GELauncher {
 
     public static void start() {
         System.loadLibrary(LIBRARY_NAME);
-        KitraHelper.setEventSink(GELauncher::nativeOnEvent);
+        KitraHelper.setEventSink(new NativeSink());
         nativeStartup();
+    }
+
+    /**
+     * A class rather than a method reference: the VM's first lambda costs a
+     * few milliseconds of bootstrapping at every launch.
+     */
+    private static final class NativeSink implements KitraHelper.EventSink {
+        @Override
+        public void accept(String jsonLine) {
+            nativeOnEvent(jsonLine);
+        }
     }
 
     /** The game's start-up hook: creates the application object. */
