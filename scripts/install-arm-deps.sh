@@ -16,7 +16,7 @@ if ((${#ARCHES[@]} == 0)); then ARCHES=(arm64 armhf); fi
 
 declare -A CROSS_COMPILER=([arm64]=g++-aarch64-linux-gnu [armhf]=g++-arm-linux-gnueabihf)
 TARGET_PACKAGES=(
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-2.0-0 libpng-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-2.0-0 libpng-dev libdeflate-dev
   libjsoncpp-dev libpugixml-dev libsqlite3-dev libgtest-dev libgmock-dev
   openjdk-17-jre-headless
 )

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "resources/RgbaPngDecoder.h"
 
 namespace ge {
 namespace {
@@ -26,8 +27,10 @@ bool isJpeg(const uint8_t* bytes, size_t size) { return size >= 3 && bytes[0] ==
 
 // PNGs through libpng's simplified reader: a damaged file comes back as its
 // message, where the image library's reader would print libpng's complaint
-// on standard error, out of reach of the engine log.
+// on standard error, out of reach of the engine log. The kind every asset
+// is decodes faster on its own path first.
 Image decodePng(const uint8_t* bytes, size_t size, const std::string& nameForLog) {
+  if (SurfacePtr decoded = detail::decodeRgbaPng(bytes, size, kMaxPngSide)) return Image(std::move(decoded));
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_memory(&image, bytes, size) == 0) {
