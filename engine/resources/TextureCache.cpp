@@ -1,6 +1,9 @@
 #include "resources/TextureCache.h"
 
 #include <SDL_thread.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <algorithm>
 
@@ -23,10 +26,20 @@ void runOnMainThread(std::function<void()> fn) {
   Director::getInstance()->getScheduler()->performFunctionInMainThread(std::move(fn));
 }
 
+// The processors this process may run on: fewer than the machine has when
+// it is pinned to some of them.
+unsigned usableProcessors() {
+#ifdef __linux__
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
+  return std::thread::hardware_concurrency();
+}
+
 // PNG decoding is the bulk of a launch; a few workers share it, leaving a
-// processor to the main thread.
+// processor to the main thread, which draws the first screens meanwhile.
 unsigned workerCount() {
-  const unsigned processors = std::thread::hardware_concurrency();
+  const unsigned processors = usableProcessors();
   return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 4u);
 }
 
