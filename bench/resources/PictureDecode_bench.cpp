@@ -3,6 +3,7 @@
 // through before the quick RGBA path).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <png.h>
 
 #include <fstream>
@@ -14,6 +15,11 @@
 
 namespace {
 
+// A launch decodes each sheet into memory the process has never touched.
+// Left to itself the allocator would keep a freed sheet's pages for the
+// next iteration, so a fixed threshold gives every large block back.
+const bool freshPagesForLargeBlocks = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+
 const std::vector<uint8_t>& largestSheet() {
   static const std::vector<uint8_t> bytes = [] {
     std::ifstream in(std::string(GE_BENCH_ASSETS_DIR) + "/img/UI/UI.png", std::ios::binary);
@@ -23,6 +29,7 @@ const std::vector<uint8_t>& largestSheet() {
 }
 
 void BM_DecodeLargestSheet(benchmark::State& state) {
+  benchmark::DoNotOptimize(freshPagesForLargeBlocks);
   const std::vector<uint8_t>& bytes = largestSheet();
   for (auto _ : state) {
     ge::Image image = ge::Image::decode(bytes.data(), bytes.size(), "UI.png");

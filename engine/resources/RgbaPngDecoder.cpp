@@ -119,11 +119,14 @@ void undoAverage(uint8_t* out, const uint8_t* in, const uint8_t* up, size_t rowB
 }
 
 #ifdef __SSE2__
-// One pixel's four channels at a time, in 16-bit lanes, ties going to the
-// left, then the upper, then the upper-left neighbour.
+// One pixel's four channels at a time, in 16-bit lanes. Only the steps from
+// the left neighbour on depend on the pixel before, so what comes from the
+// row above is worked out first: the distance to the upper neighbour is
+// |above - upperLeft|, and the other two are |left - upperLeft| and
+// |left - (2 upperLeft - above)|. Ties go to the left, then the upper, then
+// the upper-left neighbour.
 void undoPaeth(uint8_t* out, const uint8_t* in, const uint8_t* up, size_t rowBytes) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i lowByte = _mm_set1_epi16(0xFF);
   __m128i left = zero;
   __m128i upperLeft = zero;
   for (size_t i = 0; i < rowBytes; i += kPixelBytes) {
@@ -133,18 +136,17 @@ void undoPaeth(uint8_t* out, const uint8_t* in, const uint8_t* up, size_t rowByt
     std::memcpy(&inBits, in + i, sizeof inBits);
     const __m128i above = _mm_unpacklo_epi8(_mm_cvtsi32_si128(aboveBits), zero);
     const __m128i filtered = _mm_unpacklo_epi8(_mm_cvtsi32_si128(inBits), zero);
-    const __m128i fromLeft = _mm_sub_epi16(above, upperLeft);   // p - left
-    const __m128i fromAbove = _mm_sub_epi16(left, upperLeft);   // p - above
-    __m128i fromCorner = _mm_add_epi16(fromLeft, fromAbove);    // p - upper-left
-    const __m128i distLeft = _mm_max_epi16(fromLeft, _mm_sub_epi16(zero, fromLeft));
-    const __m128i distAbove = _mm_max_epi16(fromAbove, _mm_sub_epi16(zero, fromAbove));
-    fromCorner = _mm_max_epi16(fromCorner, _mm_sub_epi16(zero, fromCorner));
-    const __m128i nearest = _mm_min_epi16(fromCorner, _mm_min_epi16(distLeft, distAbove));
-    const __m128i isAbove = _mm_cmpeq_epi16(nearest, distAbove);
-    const __m128i isLeft = _mm_cmpeq_epi16(nearest, distLeft);
-    __m128i predictor = _mm_or_si128(_mm_and_si128(isAbove, above), _mm_andnot_si128(isAbove, upperLeft));
-    predictor = _mm_or_si128(_mm_and_si128(isLeft, left), _mm_andnot_si128(isLeft, predictor));
-    left = _mm_and_si128(_mm_add_epi16(filtered, predictor), lowByte);
+    const __m128i rise = _mm_sub_epi16(above, upperLeft);
+    const __m128i toLeft = _mm_max_epi16(rise, _mm_sub_epi16(zero, rise));
+    const __m128i mirrored = _mm_sub_epi16(upperLeft, rise);
+    const __m128i toAbove = _mm_max_epi16(_mm_sub_epi16(left, upperLeft), _mm_sub_epi16(upperLeft, left));
+    const __m128i toCorner = _mm_max_epi16(_mm_sub_epi16(left, mirrored), _mm_sub_epi16(mirrored, left));
+    const __m128i notLeft = _mm_or_si128(_mm_cmpgt_epi16(toLeft, toAbove), _mm_cmpgt_epi16(toLeft, toCorner));
+    const __m128i corner = _mm_cmpgt_epi16(toAbove, toCorner);
+    const __m128i aboveOrCorner = _mm_or_si128(_mm_and_si128(corner, upperLeft), _mm_andnot_si128(corner, above));
+    const __m128i predictor = _mm_or_si128(_mm_and_si128(notLeft, aboveOrCorner), _mm_andnot_si128(notLeft, left));
+    // Byte-wise: each lane's low byte wraps as the format wants, its high byte stays 0.
+    left = _mm_add_epi8(filtered, predictor);
     const int32_t pixel = _mm_cvtsi128_si32(_mm_packus_epi16(left, left));
     std::memcpy(out + i, &pixel, sizeof pixel);
     upperLeft = above;
