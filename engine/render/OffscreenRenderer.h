@@ -23,7 +23,7 @@ class OffscreenRenderer : public SdlRenderer {
   SDL_Surface* getSurface() const { return _surface.get(); }
 
  protected:
-  bool blendFill(const SDL_Rect& rect, SDL_Color color) override;
+  SDL_Surface* outputSurface() override { return _surface.get(); }
 
  private:
   OffscreenRenderer(SurfacePtr surface, GLView& view);

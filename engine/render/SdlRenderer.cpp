@@ -160,14 +160,40 @@ bool SdlRenderer::sentAsBlendFill(const Texture2D* texture, const int* indices, 
   for (int i = 0; i < 4; ++i) rounded[i] = SDL_Vertex{onWholePixel(_exact[i].position), _exact[i].color, {}};
   const std::optional<SDL_Rect> fill = asUprightFill(rounded, indices);
   if (!fill) return false;
-  const SDL_Rect view = _clips.empty() ? SDL_Rect{0, 0, _width, _height} : _clips.back();
+  const SDL_Rect view = drawableArea();
   SDL_Rect inside{};
   flush();
   if (!SDL_IntersectRect(&*fill, &view, &inside)) return true;
-  SDL_RenderFlush(_renderer);
-  if (!blendFill(inside, rounded[0].color)) return false;
+  const PixelTarget target = ownPixels();
+  if (target.pixels == nullptr) return false;
+  blendFill(target, inside, rounded[0].color);
   ++_batches;
   return true;
+}
+
+// The output inside the clip: a clip may reach past the output's edges.
+SDL_Rect SdlRenderer::drawableArea() const {
+  const SDL_Rect output{0, 0, _width, _height};
+  if (_clips.empty()) return output;
+  SDL_Rect inside{};
+  if (!SDL_IntersectRect(&output, &_clips.back(), &inside)) return SDL_Rect{0, 0, 0, 0};
+  return inside;
+}
+
+// The output's pixels, once SDL has drawn everything sent before; empty
+// when the backend does not hand them out or they are not the output's.
+PixelTarget SdlRenderer::ownPixels() {
+  SDL_Surface* surface = outputSurface();
+  if (surface == nullptr || surface->w != _width || surface->h != _height) return {};
+  const PixelTarget target = pixelTargetOf(surface);
+  if (target.pixels != nullptr) SDL_RenderFlush(_renderer);
+  return target;
+}
+
+bool SdlRenderer::copiedTurnedHere(const Texture2D* texture, const RectCopy& copy) {
+  const PixelTarget target = ownPixels();
+  if (target.pixels == nullptr) return false;
+  return copyTurned(target, drawableArea(), texture->getSurface(), copy);
 }
 
 // SDL's software renderer fills a turned textured rectangle pixel by pixel
@@ -182,6 +208,11 @@ bool SdlRenderer::sentAsTurnedCopy(const Texture2D* texture, const int* indices,
   // land a pixel beside them.
   if (!copy || std::fabs(std::remainder(copy->angle, 90.0)) < 1e-3) return false;
   flush();
+  if (copiedTurnedHere(texture, *copy)) {
+    ++_batches;
+    ++_turnedCopyCount;
+    return true;
+  }
   SDL_Texture* made = textureFor(texture);
   if (made == nullptr) return true;
   SDL_SetTextureColorMod(made, copy->color.r, copy->color.g, copy->color.b);

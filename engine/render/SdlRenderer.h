@@ -19,6 +19,7 @@
 #include "core/GLView.h"
 #include "core/Ref.h"
 #include "core/Renderer.h"
+#include "render/PixelBlend.h"
 #include "resources/Image.h"
 
 namespace ge {
@@ -67,10 +68,10 @@ class SdlRenderer : public Renderer {
   int getTurnedCopyCount() const { return _turnedCopyCount; }
 
  protected:
-  // Blends `color` over `rect` (output pixels, inside the output and the
-  // clip) exactly as SDL's software renderer would, faster; false when this
-  // backend cannot, and SDL does it. SDL's own drawing is flushed before.
-  virtual bool blendFill(const SDL_Rect&, SDL_Color) { return false; }
+  // The surface SDL's software renderer draws into, when the backend can
+  // hand it out: see-through fills and turned copies are then drawn into it
+  // directly (SDL's own drawing flushed first), with SDL's sums, faster.
+  virtual SDL_Surface* outputSurface() { return nullptr; }
   // `renderer` is owned from here on (destroyed with this object).
   SdlRenderer(SDL_Renderer* renderer, int widthPx, int heightPx, GLView& view);
   // Backends call this before they present or read the output.
@@ -86,6 +87,9 @@ class SdlRenderer : public Renderer {
   bool outsideView(const std::vector<SDL_Vertex>& vertices) const;
   bool sentAsTurnedCopy(const Texture2D* texture, const int* indices, int indexCount);
   bool sentAsBlendFill(const Texture2D* texture, const int* indices, int indexCount);
+  bool copiedTurnedHere(const Texture2D* texture, const RectCopy& copy);
+  PixelTarget ownPixels();
+  SDL_Rect drawableArea() const;
   void appendTriangle(int i0, int i1, int i2, bool guardTurn);
   SDL_Texture* textureFor(const Texture2D* texture);
   bool drawsOpaque(const Texture2D* texture, const std::vector<SDL_Vertex>& vertices) const;

@@ -150,6 +150,11 @@ void WindowRenderer::endFrame() {
   ++_presented;
 }
 
+SDL_Surface* WindowRenderer::outputSurface() {
+  if (_accelerated || _window == nullptr) return nullptr;
+  return SDL_GetWindowSurface(_window);
+}
+
 void WindowRenderer::requestScreenshot(const std::string& path, std::function<void(bool)> done) {
   _screenshotPath = path;
   _screenshotDone = std::move(done);

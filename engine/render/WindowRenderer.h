@@ -69,6 +69,8 @@ class WindowRenderer : public SdlRenderer {
     bool accelerated = false;
   };
   static Made makeRenderer(SDL_Window* window);
+  // SDL's software renderer draws into the window's surface.
+  SDL_Surface* outputSurface() override;
   WindowRenderer(SDL_Window* window, bool ownsWindow, GLView& view);
   WindowRenderer(SDL_Window* window, bool ownsWindow, Made made, GLView& view);
   static SDL_Window* makeWindow(const std::string& title, GLView& view);

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 
 #include "render/RenderTestSupport.h"
+#include "widgets/LayerColor.h"
 #include "widgets/Sprite.h"
 
 namespace ge {
@@ -197,6 +199,49 @@ TEST_F(WindowRendererTest, AFrameLikeTheOneShownIsNotPresentedAgain) {
   }
   EXPECT_EQ(renderer.getUnchangedFrames(), 4);
   std::filesystem::remove(path);
+}
+
+// The window's software renderer draws into the window's own surface, so a
+// turned tinted picture and a see-through fill are drawn there by the engine
+// itself, exactly as the off-screen backend draws them.
+TEST_F(WindowRendererTest, DrawsTurnedAndSeeThroughPicturesAsTheOffscreenBackendDoes) {
+  RefPtr<Node> root = Node::create();
+  Sprite* backdrop = Sprite::createWithTexture(solidTexture(64, 64, Color4B(200, 150, 100, 255)));
+  backdrop->setPosition(640, 360);
+  backdrop->setScale(30);
+  root->addChild(backdrop);
+  Sprite* turned = Sprite::createWithTexture(solidTexture(90, 60, Color4B(255, 255, 255, 200)));
+  turned->setPosition(500, 300);
+  turned->setScale(3);
+  turned->setRotation(17);
+  turned->setColor(Color3B(255, 196, 64));
+  turned->setOpacity(90);
+  root->addChild(turned);
+  root->addChild(LayerColor::create(Color4B(0, 0, 40, 100), 700, 400));
+
+  WindowRenderer window("test", *view);
+  ASSERT_TRUE(window.isValid());
+  window.beginFrame(kBlack);
+  root->visit(window, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+  const Image drawnInWindow = window.readFrame();
+  window.endFrame();
+  EXPECT_EQ(window.getTurnedCopyCount(), 1);
+
+  Canvas canvas(Size(640, 360));
+  canvas.draw(root.get());
+  const Image drawnOffscreen = canvas.renderer->readFrame();
+  ASSERT_FALSE(drawnInWindow.isNull());
+  ASSERT_FALSE(drawnOffscreen.isNull());
+  const SDL_Surface* a = drawnInWindow.getSurface();
+  const SDL_Surface* b = drawnOffscreen.getSurface();
+  ASSERT_EQ(a->w, b->w);
+  ASSERT_EQ(a->h, b->h);
+  int differing = 0;
+  for (int y = 0; y < a->h; ++y) {
+    differing += std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
+                             static_cast<const uint8_t*>(b->pixels) + y * b->pitch, a->w * 4) != 0;
+  }
+  EXPECT_EQ(differing, 0) << "rows that differ";
 }
 
 TEST_F(WindowRendererTest, CallersWindowIsLeftOpen) {

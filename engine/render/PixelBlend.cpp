@@ -1,0 +1,258 @@
+#include "render/PixelBlend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+
+namespace ge {
+namespace {
+
+unsigned channel(Uint32 pixel, int shift) { return (pixel >> shift) & 0xff; }
+
+Uint32 argb(unsigned a, unsigned r, unsigned g, unsigned b) { return (a << 24) | (r << 16) | (g << 8) | b; }
+
+// Eight pixels at a time, a channel of each to a 16-bit lane: every product
+// of two channels fits, and the compiler maps these onto the processor's
+// vector unit where it has one (SSE2, NEON) and onto plain words where it
+// has none; the sums are the same either way.
+constexpr int kLanes = 8;
+using Pixels = std::uint32_t __attribute__((vector_size(4 * kLanes)));
+using Channel = std::uint16_t __attribute__((vector_size(2 * kLanes)));
+
+// t / 255 rounded down, exact for t <= 255 x 255.
+inline Channel div255(Channel t) { return (t + 1 + (t >> 8)) >> 8; }
+
+struct Channels {
+  Channel a, r, g, b;
+};
+
+inline Channels split(const Pixels& p) {
+  return Channels{__builtin_convertvector(p >> 24, Channel), __builtin_convertvector((p >> 16) & 0xff, Channel),
+                  __builtin_convertvector((p >> 8) & 0xff, Channel), __builtin_convertvector(p & 0xff, Channel)};
+}
+
+inline void join(const Channels& c, Pixels& out) {
+  out = __builtin_convertvector(c.a, Pixels) << 24 | __builtin_convertvector(c.r, Pixels) << 16 |
+        __builtin_convertvector(c.g, Pixels) << 8 | __builtin_convertvector(c.b, Pixels);
+}
+
+// SDL's blend of tinted or see-through picture pixels (ARGB; alpha 0 where
+// nothing is drawn) over those below, in place: tint, opacity, then the
+// picture weighted by its alpha and what is below by the rest, each product
+// divided by 255 and rounded down. At alpha 255 SDL skips the weighting,
+// which then changes nothing. No channel carries: both parts sum to <= 255.
+inline void tintedOver(const Pixels& picture, Pixels& below, SDL_Color tint) {
+  const Channels p = split(picture), d = split(below);
+  const Channel a = div255(p.a * static_cast<std::uint16_t>(tint.a)), rest = 255 - a;
+  auto mix = [&](Channel c, std::uint16_t k, Channel under) {
+    return div255(div255(c * k) * a) + div255(under * rest);
+  };
+  join(Channels{a + div255(d.a * rest), mix(p.r, tint.r, d.r), mix(p.g, tint.g, d.g), mix(p.b, tint.b, d.b)}, below);
+}
+
+// SDL's own blitter for an untinted picture weighs in 256ths, each half
+// rounded down, its alpha counting as 255 in the picture's own channel; it
+// copies an opaque pixel and leaves the pixel below a transparent one.
+inline void plainOver(const Pixels& picture, Pixels& below) {
+  const Channels p = split(picture), d = split(below);
+  const Channel rest = 255 - p.a;
+  auto mix = [&](Channel c, Channel under) { return (c * p.a >> 8) + (under * rest >> 8); };
+  Pixels mixed{};
+  join(Channels{(255 * p.a >> 8) + (d.a * rest >> 8), mix(p.r, d.r), mix(p.g, d.g), mix(p.b, d.b)}, mixed);
+  const Pixels alpha = picture >> 24;
+  const auto opaque = reinterpret_cast<Pixels>(alpha == 255), clear = reinterpret_cast<Pixels>(alpha == 0);
+  below = (opaque & picture) | (clear & below) | (~(opaque | clear) & mixed);
+}
+
+// RGBA32 is stored R, G, B, A: as a word on a little-endian processor,
+// ABGR8888, which differs from ARGB8888 by red and blue.
+template <bool kSwapRedBlue>
+void toArgb(Pixels& texels) {
+  if constexpr (kSwapRedBlue) texels = (texels & 0xff00ff00u) | ((texels >> 16) & 0xffu) | ((texels & 0xffu) << 16);
+}
+
+// One texture coordinate along an output row: start + step x i for the
+// i-th pixel of the row, in 1/65536 texels.
+struct Walk {
+  int64_t start;
+  int64_t step;
+};
+constexpr int kFractionBits = 16;
+constexpr double kOne = 1 << kFractionBits;
+
+// Floor and ceiling of n / d, for d > 0.
+int64_t floorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+int64_t ceilDiv(int64_t n, int64_t d) { return -floorDiv(-n, d); }
+
+// Narrows [first, last] to the i whose coordinate lies in [0, limit): worked
+// out on the same fixed-point numbers the row walks, so no texel read can
+// fall outside.
+void narrowTo(const Walk& w, int64_t limit, int64_t& first, int64_t& last) {
+  if (w.step == 0) {
+    if (w.start < 0 || w.start >= limit) last = first - 1;
+  } else if (w.step > 0) {
+    first = std::max(first, ceilDiv(-w.start, w.step));
+    last = std::min(last, floorDiv(limit - 1 - w.start, w.step));
+  } else {
+    first = std::max(first, ceilDiv(w.start - (limit - 1), -w.step));
+    last = std::min(last, floorDiv(w.start, -w.step));
+  }
+}
+
+struct Geometry {
+  double cosA, sinA;     // of the turn
+  double centreX, centreY;
+  double halfW, halfH;   // of the destination
+  double texelsX, texelsY;  // per output pixel, before the turn
+  bool mirrorX, mirrorY;
+  int wide, high;  // of the source rectangle
+};
+
+// u and v of the output point (x, y): turned back about the centre, then
+// from the destination's corner to texels, mirrored where the copy is.
+void coordinatesAt(const Geometry& g, double x, double y, double& u, double& v) {
+  const double dx = x - g.centreX, dy = y - g.centreY;
+  u = (g.cosA * dx + g.sinA * dy + g.halfW) * g.texelsX;
+  v = (-g.sinA * dx + g.cosA * dy + g.halfH) * g.texelsY;
+  if (g.mirrorX) u = g.wide - u;
+  if (g.mirrorY) v = g.high - v;
+}
+
+template <bool kSwapRedBlue, bool kTinted>
+void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface* picture, const RectCopy& copy,
+              const Geometry& g) {
+  const int pitch = picture->pitch;
+  const auto* texels = static_cast<const uint8_t*>(picture->pixels) + copy.source.y * pitch + copy.source.x * 4;
+  const int64_t wideFixed = int64_t{g.wide} << kFractionBits, highFixed = int64_t{g.high} << kFractionBits;
+  for (int y = box.y; y < box.y + box.h; ++y) {
+    double u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    coordinatesAt(g, box.x + 0.5, y + 0.5, u0, v0);
+    coordinatesAt(g, box.x + 1.5, y + 0.5, u1, v1);
+    const Walk u{std::llround(u0 * kOne), std::llround((u1 - u0) * kOne)};
+    const Walk v{std::llround(v0 * kOne), std::llround((v1 - v0) * kOne)};
+    int64_t from = 0, to = box.w - 1;
+    narrowTo(u, wideFixed, from, to);
+    narrowTo(v, highFixed, from, to);
+    if (from > to) continue;
+    const int first = static_cast<int>(from), last = static_cast<int>(to);
+    auto* row = reinterpret_cast<Uint32*>(reinterpret_cast<uint8_t*>(target.pixels) + y * target.pitch) + box.x;
+    int64_t fu = u.start + u.step * first, fv = v.start + v.step * first;
+    auto gather = [&](Uint32* into, int count) {
+      for (int k = 0; k < count; ++k, fu += u.step, fv += v.step) {
+        const int tx = static_cast<int>(fu >> kFractionBits), ty = static_cast<int>(fv >> kFractionBits);
+        std::memcpy(into + k, texels + ty * pitch + tx * 4, sizeof(Uint32));
+      }
+    };
+    auto blend = [&](Pixels& picture, Pixels& below) {
+      toArgb<kSwapRedBlue>(picture);
+      if constexpr (kTinted) {
+        tintedOver(picture, below, copy.color);
+      } else {
+        plainOver(picture, below);
+      }
+    };
+    int i = first;
+    for (; i + kLanes - 1 <= last; i += kLanes) {
+      Uint32 gathered[kLanes];
+      gather(gathered, kLanes);
+      Pixels picture, below;
+      std::memcpy(&picture, gathered, sizeof picture);
+      std::memcpy(&below, row + i, sizeof below);
+      blend(picture, below);
+      std::memcpy(row + i, &below, sizeof below);
+    }
+    if (i <= last) {
+      const int count = last - i + 1;
+      Uint32 gathered[kLanes] = {};
+      gather(gathered, count);
+      Pixels picture{}, below{};
+      std::memcpy(&picture, gathered, count * sizeof(Uint32));
+      std::memcpy(&below, row + i, count * sizeof(Uint32));
+      blend(picture, below);
+      std::memcpy(row + i, &below, count * sizeof(Uint32));
+    }
+  }
+}
+
+// The output pixels the turned destination can reach, inside the clip.
+SDL_Rect reachOf(const Geometry& g, const SDL_Rect& clip) {
+  const double reachX = std::fabs(g.cosA) * g.halfW + std::fabs(g.sinA) * g.halfH;
+  const double reachY = std::fabs(g.sinA) * g.halfW + std::fabs(g.cosA) * g.halfH;
+  const int left = std::max(clip.x, static_cast<int>(std::floor(g.centreX - reachX)) - 1);
+  const int top = std::max(clip.y, static_cast<int>(std::floor(g.centreY - reachY)) - 1);
+  const int right = std::min(clip.x + clip.w, static_cast<int>(std::ceil(g.centreX + reachX)) + 1);
+  const int bottom = std::min(clip.y + clip.h, static_cast<int>(std::ceil(g.centreY + reachY)) + 1);
+  return SDL_Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+}  // namespace
+
+PixelTarget pixelTargetOf(SDL_Surface* surface) {
+  if (surface == nullptr || surface->pixels == nullptr) return {};
+  const Uint32 format = surface->format->format;
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return {};
+  return PixelTarget{static_cast<Uint32*>(surface->pixels), surface->pitch, surface->w, surface->h};
+}
+
+Uint32 blendTinted(Uint32 pictureArgb, Uint32 below, SDL_Color tint) {
+  Pixels under{below};
+  tintedOver(Pixels{pictureArgb}, under, tint);
+  return under[0];
+}
+
+Uint32 blendPlain(Uint32 pictureArgb, Uint32 below) {
+  Pixels under{below};
+  plainOver(Pixels{pictureArgb}, under);
+  return under[0];
+}
+
+// SDL's sums for a blended fill, channel by channel: the colour is weighted
+// by its alpha, what is below by the rest, each product divided by 255 and
+// rounded down. Tables make that four lookups a pixel.
+void blendFill(const PixelTarget& target, const SDL_Rect& rect, SDL_Color color) {
+  auto mul = [](unsigned x, unsigned y) { return x * y / 255; };
+  const unsigned a = color.a;
+  uint8_t kept[256];
+  for (unsigned x = 0; x < 256; ++x) kept[x] = static_cast<uint8_t>(mul(255 - a, x));
+  const Uint32 added = argb(a, mul(color.r, a), mul(color.g, a), mul(color.b, a));
+  for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(reinterpret_cast<uint8_t*>(target.pixels) + y * target.pitch);
+    for (int x = rect.x; x < rect.x + rect.w; ++x) {
+      const Uint32 p = row[x];
+      const Uint32 below = argb(kept[p >> 24], kept[channel(p, 16)], kept[channel(p, 8)], kept[channel(p, 0)]);
+      row[x] = below + added;  // no channel carries: kept + added <= 255
+    }
+  }
+}
+
+bool copyTurned(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surface* picture, const RectCopy& copy) {
+  const Uint32 format = picture->format->format;
+  const bool swapRedBlue = format == SDL_PIXELFORMAT_ABGR8888;
+  if (!swapRedBlue && format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (target.pixels == nullptr || copy.destination.w <= 0 || copy.destination.h <= 0) return false;
+  // Fixed-point coordinates hold texel positions up to 2^46; row offsets are ints.
+  if (picture->w > 32768 || picture->h > 32768) return false;
+  const SDL_Rect& s = copy.source;
+  if (s.x < 0 || s.y < 0 || s.w <= 0 || s.h <= 0 || s.x + s.w > picture->w || s.y + s.h > picture->h) return false;
+  const double turn = copy.angle * std::numbers::pi / 180;
+  const SDL_FRect& d = copy.destination;
+  const Geometry g{std::cos(turn), std::sin(turn), d.x + d.w / 2.0, d.y + d.h / 2.0, d.w / 2.0, d.h / 2.0,
+                   copy.source.w / static_cast<double>(d.w), copy.source.h / static_cast<double>(d.h),
+                   (copy.flip & SDL_FLIP_HORIZONTAL) != 0, (copy.flip & SDL_FLIP_VERTICAL) != 0,
+                   copy.source.w, copy.source.h};
+  const SDL_Rect box = reachOf(g, clip);
+  if (box.w == 0 || box.h == 0) return true;
+  const SDL_Color c = copy.color;
+  const bool tinted = (c.r & c.g & c.b & c.a) != 255;
+  if (swapRedBlue) {
+    tinted ? copyRows<true, true>(target, box, picture, copy, g) : copyRows<true, false>(target, box, picture, copy, g);
+  } else {
+    tinted ? copyRows<false, true>(target, box, picture, copy, g)
+           : copyRows<false, false>(target, box, picture, copy, g);
+  }
+  return true;
+}
+
+}  // namespace ge
