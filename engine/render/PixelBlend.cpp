@@ -82,23 +82,32 @@ struct Walk {
 constexpr int kFractionBits = 16;
 constexpr double kOne = 1 << kFractionBits;
 
-// Floor and ceiling of n / d, for d > 0.
-int64_t floorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
-int64_t ceilDiv(int64_t n, int64_t d) { return -floorDiv(-n, d); }
-
-// Narrows [first, last] to the i whose coordinate lies in [0, limit): worked
-// out on the same fixed-point numbers the row walks, so no texel read can
-// fall outside.
+// Narrows [first, last] to the i whose coordinate lies in [0, limit). The
+// coordinate is linear in i, so those i are a run: found in floating point,
+// then settled on the same fixed-point numbers the row walks, so that no
+// texel read can fall outside.
 void narrowTo(const Walk& w, int64_t limit, int64_t& first, int64_t& last) {
+  if (first > last) return;
+  auto inside = [&](int64_t i) {
+    const int64_t at = w.start + w.step * i;
+    return at >= 0 && at < limit;
+  };
   if (w.step == 0) {
-    if (w.start < 0 || w.start >= limit) last = first - 1;
-  } else if (w.step > 0) {
-    first = std::max(first, ceilDiv(-w.start, w.step));
-    last = std::min(last, floorDiv(limit - 1 - w.start, w.step));
-  } else {
-    first = std::max(first, ceilDiv(w.start - (limit - 1), -w.step));
-    last = std::min(last, floorDiv(w.start, -w.step));
+    if (!inside(first)) last = first - 1;
+    return;
   }
+  double enter = -static_cast<double>(w.start) / static_cast<double>(w.step);
+  double leave = static_cast<double>(limit - 1 - w.start) / static_cast<double>(w.step);
+  if (enter > leave) std::swap(enter, leave);
+  const auto bounded = [&](double i) { return std::clamp(i, static_cast<double>(first) - 1, static_cast<double>(last) + 1); };
+  int64_t from = std::max(first, static_cast<int64_t>(std::ceil(bounded(enter))));
+  int64_t to = std::min(last, static_cast<int64_t>(std::floor(bounded(leave))));
+  while (from <= to && !inside(from)) ++from;
+  while (from > first && inside(from - 1)) --from;
+  while (to >= from && !inside(to)) --to;
+  while (to < last && inside(to + 1)) ++to;
+  first = from;
+  last = to;
 }
 
 struct Geometry {
