@@ -129,18 +129,26 @@ void coordinatesAt(const Geometry& g, double x, double y, double& u, double& v) 
   if (g.mirrorY) v = g.high - v;
 }
 
-template <bool kSwapRedBlue, bool kTinted>
+// How picture pixels are put over those below: SDL picks its blitter by
+// what the copy asks for, and its blitters round differently.
+enum class Sums {
+  kGeneric,  // tinted, see-through, or scaled: each product divided by 255
+  kPlain,    // untinted at one texel a pixel, or turned: SDL's weighing in 256ths
+  kOpaque,   // an opaque picture copied without blending
+};
+
+// Draws the rows of `box`; `walksOf(y, u, v)` gives row y's texture
+// coordinates from the box's left edge.
+template <bool kSwapRedBlue, Sums kSums, class Walks>
 void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface* picture, const RectCopy& copy,
-              const Geometry& g) {
+              Walks walksOf) {
   const int pitch = picture->pitch;
   const auto* texels = static_cast<const uint8_t*>(picture->pixels) + copy.source.y * pitch + copy.source.x * 4;
-  const int64_t wideFixed = int64_t{g.wide} << kFractionBits, highFixed = int64_t{g.high} << kFractionBits;
+  const int64_t wideFixed = int64_t{copy.source.w} << kFractionBits;
+  const int64_t highFixed = int64_t{copy.source.h} << kFractionBits;
   for (int y = box.y; y < box.y + box.h; ++y) {
-    double u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-    coordinatesAt(g, box.x + 0.5, y + 0.5, u0, v0);
-    coordinatesAt(g, box.x + 1.5, y + 0.5, u1, v1);
-    const Walk u{std::llround(u0 * kOne), std::llround((u1 - u0) * kOne)};
-    const Walk v{std::llround(v0 * kOne), std::llround((v1 - v0) * kOne)};
+    Walk u{}, v{};
+    walksOf(y, u, v);
     int64_t from = 0, to = box.w - 1;
     narrowTo(u, wideFixed, from, to);
     narrowTo(v, highFixed, from, to);
@@ -156,10 +164,12 @@ void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface*
     };
     auto blend = [&](Pixels& picture, Pixels& below) {
       toArgb<kSwapRedBlue>(picture);
-      if constexpr (kTinted) {
+      if constexpr (kSums == Sums::kGeneric) {
         tintedOver(picture, below, copy.color);
-      } else {
+      } else if constexpr (kSums == Sums::kPlain) {
         plainOver(picture, below);
+      } else {
+        below = picture;
       }
     };
     int i = first;
@@ -236,15 +246,35 @@ void blendFill(const PixelTarget& target, const SDL_Rect& rect, SDL_Color color)
   }
 }
 
-bool copyTurned(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surface* picture, const RectCopy& copy) {
+namespace {
+
+// What every copy needs of its picture and rectangle; false sends it to SDL.
+bool readable(const SDL_Surface* picture, const RectCopy& copy) {
   const Uint32 format = picture->format->format;
-  const bool swapRedBlue = format == SDL_PIXELFORMAT_ABGR8888;
-  if (!swapRedBlue && format != SDL_PIXELFORMAT_ARGB8888) return false;
-  if (target.pixels == nullptr || copy.destination.w <= 0 || copy.destination.h <= 0) return false;
+  if (format != SDL_PIXELFORMAT_ABGR8888 && format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (copy.destination.w <= 0 || copy.destination.h <= 0) return false;
   // Fixed-point coordinates hold texel positions up to 2^46; row offsets are ints.
   if (picture->w > 32768 || picture->h > 32768) return false;
   const SDL_Rect& s = copy.source;
-  if (s.x < 0 || s.y < 0 || s.w <= 0 || s.h <= 0 || s.x + s.w > picture->w || s.y + s.h > picture->h) return false;
+  return s.x >= 0 && s.y >= 0 && s.w > 0 && s.h > 0 && s.x + s.w <= picture->w && s.y + s.h <= picture->h;
+}
+
+template <Sums kSums, class Walks>
+void copyRowsOf(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface* picture, const RectCopy& copy,
+                Walks walksOf) {
+  if (picture->format->format == SDL_PIXELFORMAT_ABGR8888) {
+    copyRows<true, kSums>(target, box, picture, copy, walksOf);
+  } else {
+    copyRows<false, kSums>(target, box, picture, copy, walksOf);
+  }
+}
+
+bool tintedOrSeeThrough(SDL_Color c) { return (c.r & c.g & c.b & c.a) != 255; }
+
+}  // namespace
+
+bool copyTurned(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surface* picture, const RectCopy& copy) {
+  if (target.pixels == nullptr || !readable(picture, copy)) return false;
   const double turn = copy.angle * std::numbers::pi / 180;
   const SDL_FRect& d = copy.destination;
   const Geometry g{std::cos(turn), std::sin(turn), d.x + d.w / 2.0, d.y + d.h / 2.0, d.w / 2.0, d.h / 2.0,
@@ -253,13 +283,58 @@ bool copyTurned(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surfa
                    copy.source.w, copy.source.h};
   const SDL_Rect box = reachOf(g, clip);
   if (box.w == 0 || box.h == 0) return true;
-  const SDL_Color c = copy.color;
-  const bool tinted = (c.r & c.g & c.b & c.a) != 255;
-  if (swapRedBlue) {
-    tinted ? copyRows<true, true>(target, box, picture, copy, g) : copyRows<true, false>(target, box, picture, copy, g);
+  auto walks = [&](int y, Walk& u, Walk& v) {
+    double u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    coordinatesAt(g, box.x + 0.5, y + 0.5, u0, v0);
+    coordinatesAt(g, box.x + 1.5, y + 0.5, u1, v1);
+    u = Walk{std::llround(u0 * kOne), std::llround((u1 - u0) * kOne)};
+    v = Walk{std::llround(v0 * kOne), std::llround((v1 - v0) * kOne)};
+  };
+  if (tintedOrSeeThrough(copy.color)) {
+    copyRowsOf<Sums::kGeneric>(target, box, picture, copy, walks);
   } else {
-    tinted ? copyRows<false, true>(target, box, picture, copy, g)
-           : copyRows<false, false>(target, box, picture, copy, g);
+    copyRowsOf<Sums::kPlain>(target, box, picture, copy, walks);
+  }
+  return true;
+}
+
+namespace {
+
+SDL_Rect wholePixelsOf(const SDL_FRect& f) {
+  return SDL_Rect{static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w), static_cast<int>(f.h)};
+}
+
+}  // namespace
+
+bool uprightCopyFits(const SDL_Rect& clip, const SDL_Surface* picture, const RectCopy& copy) {
+  if (!readable(picture, copy) || !copy.upright()) return false;
+  const SDL_FRect& f = copy.destination;
+  const SDL_Rect d = wholePixelsOf(f);
+  if (d.x != f.x || d.y != f.y || d.w != f.w || d.h != f.h) return false;
+  SDL_Rect inside{};
+  return SDL_IntersectRect(&d, &clip, &inside) && inside.w == d.w && inside.h == d.h;
+}
+
+bool copyUpright(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surface* picture, const RectCopy& copy,
+                 bool opaque) {
+  if (target.pixels == nullptr || !uprightCopyFits(clip, picture, copy)) return false;
+  const SDL_Rect d = wholePixelsOf(copy.destination);
+  // SDL steps through the source by whole 1/65536ths of a texel, from half a step in.
+  const int64_t stepX = (int64_t{copy.source.w} << kFractionBits) / d.w;
+  const int64_t stepY = (int64_t{copy.source.h} << kFractionBits) / d.h;
+  auto walks = [&](int y, Walk& u, Walk& v) {
+    u = Walk{stepX / 2, stepX};
+    v = Walk{stepY / 2 + (y - d.y) * stepY, 0};
+  };
+  const bool oneTexelAPixel = d.w == copy.source.w && d.h == copy.source.h;
+  if (tintedOrSeeThrough(copy.color)) {
+    copyRowsOf<Sums::kGeneric>(target, d, picture, copy, walks);
+  } else if (opaque) {
+    copyRowsOf<Sums::kOpaque>(target, d, picture, copy, walks);
+  } else if (oneTexelAPixel) {
+    copyRowsOf<Sums::kPlain>(target, d, picture, copy, walks);
+  } else {
+    copyRowsOf<Sums::kGeneric>(target, d, picture, copy, walks);
   }
   return true;
 }

@@ -42,4 +42,14 @@ void blendFill(const PixelTarget& target, const SDL_Rect& rect, SDL_Color color)
 // size is not one this handles; nothing is drawn then.
 bool copyTurned(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surface* picture, const RectCopy& copy);
 
+// Draws an upright, unmirrored `copy` whose destination is whole pixels and
+// lies wholly inside `clip` as SDL's software renderer would: texels picked
+// in SDL's own steps, with the sums SDL uses for such a copy (`opaque`: the
+// picture is opaque and copied without blending). False, drawing nothing,
+// for any other copy, or one `copyTurned` would refuse.
+bool copyUpright(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surface* picture, const RectCopy& copy,
+                 bool opaque);
+// Whether copyUpright would draw `copy`.
+bool uprightCopyFits(const SDL_Rect& clip, const SDL_Surface* picture, const RectCopy& copy);
+
 }  // namespace ge

@@ -90,6 +90,7 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
   _batchTexture = nullptr;
   _batches = 0;
   _turnedCopyCount = 0;
+  _uprightCopyCount = 0;
   _opaqueFrame = clearColor.a == 255;
   _clips.clear();
   if (_renderer == nullptr) return;
@@ -111,6 +112,7 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
   }
   if (outsideView(_exact)) return;
   if (sentAsTurnedCopy(texture, indices, indexCount)) return;
+  if (sentAsUprightCopy(texture, indices, indexCount)) return;
   if (sentAsBlendFill(texture, indices, indexCount)) return;
   if (texture != _batchTexture) flush();
   _batchTexture = texture;
@@ -222,6 +224,60 @@ bool SdlRenderer::sentAsTurnedCopy(const Texture2D* texture, const int* indices,
   SDL_SetTextureAlphaMod(made, 255);
   ++_batches;
   ++_turnedCopyCount;
+  return true;
+}
+
+// SDL's software renderer copies an upright rectangle that it scales, tints
+// or fades through generic per-pixel code; drawn here, texel for texel and
+// sum for sum the same, it costs a fraction. A call may hold several such
+// rectangles (a nine-slice picture); either all are drawn here or SDL takes
+// the call. Calls of plain copies at one texel a pixel SDL does fast itself,
+// batched.
+bool SdlRenderer::sentAsUprightCopy(const Texture2D* texture, const int* indices, int indexCount) {
+  const int quads = indexCount / 6;
+  if (!_software || !_fastPaths || texture == nullptr || quads == 0 || indexCount != quads * 6 ||
+      _exact.size() != static_cast<size_t>(quads) * 4) {
+    return false;
+  }
+  _uprightCopies.clear();
+  bool slowForSdl = false;
+  for (int q = 0; q < quads; ++q) {
+    int local[6];
+    for (int k = 0; k < 6; ++k) {
+      local[k] = indices[6 * q + k] - 4 * q;
+      if (local[k] < 0 || local[k] > 3) return false;
+    }
+    // What SDL would get (see onWholePixel and onTexelEdge) and the whole
+    // texels it cuts those coordinates down to.
+    SDL_Vertex rounded[4];
+    for (int i = 0; i < 4; ++i) {
+      const SDL_Vertex& v = _exact[4 * q + i];
+      auto texels = [](float coordinate, int size) {
+        return std::floor(onTexelEdge(coordinate, size) * static_cast<float>(size)) / static_cast<float>(size);
+      };
+      rounded[i] = SDL_Vertex{onWholePixel(v.position), v.color,
+                              {texels(v.tex_coord.x, texture->getPixelsWide()), texels(v.tex_coord.y, texture->getPixelsHigh())}};
+    }
+    std::optional<RectCopy> copy = asRectCopy(rounded, local, texture->getPixelsWide(), texture->getPixelsHigh());
+    if (!copy || !copy->upright()) return false;
+    const SDL_Color c = copy->color;
+    slowForSdl = slowForSdl || copy->destination.w != copy->source.w || copy->destination.h != copy->source.h ||
+                 (c.r & c.g & c.b & c.a) != 255;
+    _uprightCopies.push_back(*copy);
+  }
+  if (!slowForSdl || textureFor(texture) == nullptr) return false;
+  const SDL_Rect area = drawableArea();
+  const SDL_Surface* picture = texture->getSurface();
+  for (const RectCopy& copy : _uprightCopies) {
+    if (!uprightCopyFits(area, picture, copy)) return false;
+  }
+  const bool opaque = drawsOpaque(texture, _exact);
+  flush();
+  const PixelTarget target = ownPixels();
+  if (target.pixels == nullptr) return false;
+  for (const RectCopy& copy : _uprightCopies) copyUpright(target, area, picture, copy, opaque);
+  ++_batches;
+  _uprightCopyCount += quads;
   return true;
 }
 

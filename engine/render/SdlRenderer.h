@@ -57,15 +57,19 @@ class SdlRenderer : public Renderer {
   // GPU-side textures held now (tools and tests).
   size_t getTextureCount() const { return _textures.size(); }
   // Runs of triangles sent to SDL since the last beginFrame: one per change
-  // of texture or clip, and one per turned rectangle copied on its own.
+  // of texture or clip, and one per rectangle or fill drawn on its own.
   int getBatchCount() const { return _batches; }
   // Whether the software renderer takes its shortcuts (the default): turned
-  // rectangles as SDL's rotated copies, see-through upright fills blended
-  // by the backend itself. Off, everything goes as triangles, as it does to
-  // an accelerated renderer; tests draw both ways to compare.
+  // rectangles, scaled or tinted upright ones and see-through upright fills
+  // drawn by the engine into the output's pixels where the backend hands
+  // them out (turned ones as SDL's rotated copies where it does not). Off,
+  // everything goes as triangles, as it does to an accelerated renderer;
+  // tests draw both ways to compare.
   void setFastPaths(bool on) { _fastPaths = on; }
   // Turned rectangles sent as rotated copies since the last beginFrame.
   int getTurnedCopyCount() const { return _turnedCopyCount; }
+  // Upright rectangles the engine drew itself since the last beginFrame.
+  int getUprightCopyCount() const { return _uprightCopyCount; }
 
  protected:
   // The surface SDL's software renderer draws into, when the backend can
@@ -87,6 +91,7 @@ class SdlRenderer : public Renderer {
   bool outsideView(const std::vector<SDL_Vertex>& vertices) const;
   bool sentAsTurnedCopy(const Texture2D* texture, const int* indices, int indexCount);
   bool sentAsBlendFill(const Texture2D* texture, const int* indices, int indexCount);
+  bool sentAsUprightCopy(const Texture2D* texture, const int* indices, int indexCount);
   bool copiedTurnedHere(const Texture2D* texture, const RectCopy& copy);
   PixelTarget ownPixels();
   SDL_Rect drawableArea() const;
@@ -115,8 +120,10 @@ class SdlRenderer : public Renderer {
   std::vector<SDL_Vertex> _batchVertices;
   std::vector<int> _batchIndices;
   std::vector<SDL_Vertex> _exact;  // the call being drawn, in unrounded output pixels
+  std::vector<RectCopy> _uprightCopies;  // the call's rectangles, when it is only those
   int _batches = 0;
   int _turnedCopyCount = 0;
+  int _uprightCopyCount = 0;
 };
 
 }  // namespace ge
