@@ -50,7 +50,7 @@ play_demo() {
   # A fixed seed: the bottles the game throws are otherwise seeded from the clock.
   LSAN_OPTIONS="suppressions=$ROOT/tests/jni/jvm-lsan.supp" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen \
     $runner "$build/bin/gunsim" --headless --script desktop/demo.script --assets "$build/assets" \
-    --data-dir "$out/data" --event-log "$out/events.jsonl" --draw-every 0 --random-seed 7 \
+    --data-dir "$out/data" --event-log "$out/events.jsonl" --screenshot-dir "$out" --draw-every 0 --random-seed 7 \
     >"$out/output" 2>&1
 }
 
