@@ -16,11 +16,9 @@
 namespace ge {
 namespace {
 
-std::vector<uint8_t> readBytes(const std::string& path) {
-  Data data = FileUtils::getInstance()->getDataFromFile(path);
-  if (data.isNull() || data.getSize() == 0) return {};
-  return std::vector<uint8_t>(data.getBytes(), data.getBytes() + data.getSize());
-}
+// Null when the file is missing or empty. The bytes go to the decoder as
+// read: a launch's pictures are megabytes.
+Data readBytes(const std::string& path) { return FileUtils::getInstance()->getDataFromFile(path); }
 
 void runOnMainThread(std::function<void()> fn) {
   Director::getInstance()->getScheduler()->performFunctionInMainThread(std::move(fn));
@@ -78,12 +76,12 @@ TextureCache::~TextureCache() { stopWorkers(); }
 Texture2D* TextureCache::addImage(const std::string& path) {
   const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
   if (Texture2D* cached = getTextureForKey(fullPath)) return cached;
-  std::vector<uint8_t> bytes = readBytes(path);
-  if (bytes.empty()) {
+  const Data bytes = readBytes(path);
+  if (bytes.isNull()) {
     log("TEXTURE: cannot read %s", path.c_str());
     return nullptr;
   }
-  Texture2D* texture = Texture2D::createWithImageData(bytes.data(), bytes.size(), fullPath);
+  Texture2D* texture = Texture2D::createWithImageData(bytes.getBytes(), bytes.getSize(), fullPath);
   if (texture != nullptr) _textures[fullPath] = texture;
   return texture;
 }
@@ -102,8 +100,8 @@ void TextureCache::addImageAsync(const std::string& path, Callback callback) {
     pending->second.push_back(std::move(callback));
     return;
   }
-  std::vector<uint8_t> bytes = readBytes(path);
-  if (bytes.empty()) log("TEXTURE: cannot read %s", path.c_str());
+  Data bytes = readBytes(path);
+  if (bytes.isNull()) log("TEXTURE: cannot read %s", path.c_str());
   _pending[fullPath].push_back(std::move(callback));
   {
     std::lock_guard lock(_mutex);
@@ -170,7 +168,8 @@ void TextureCache::workerLoop() {
       generation = _generation;
     }
     // A missing file was logged on the main thread already; it still completes, with null.
-    Image image = job.bytes.empty() ? Image() : Image::decode(job.bytes.data(), job.bytes.size(), job.fullPath);
+    Image image = job.bytes.isNull() ? Image() : Image::decode(job.bytes.getBytes(), job.bytes.getSize(), job.fullPath);
+    job.bytes.clear();
     bool deliverable = false;
     {
       std::lock_guard lock(_mutex);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/Ref.h"
+#include "resources/Data.h"
 #include "resources/Image.h"
 
 namespace ge {
@@ -74,7 +75,7 @@ class TextureCache {
   struct Job {
     uint64_t order;
     std::string fullPath;
-    std::vector<uint8_t> bytes;
+    Data bytes;
   };
   struct Done {
     std::string fullPath;
