@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/Log.h"
@@ -46,6 +47,12 @@ struct Scene {
     writeFile(root / "pack" / "sub" / "other.pak", std::string(17, 'o'));
     writeFile(root / "writable" / "floor_tmp" / BigFile::kPatchArchiveName, std::string(64, 'p'));
     ge::installArchiveReadHook();
+  }
+  // The fuzzer ends the process through exit(), which destroys the scene:
+  // nothing is left behind in the temporary folder.
+  ~Scene() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
   }
 };
 
