@@ -14,6 +14,7 @@
 #include "core/GLView.h"
 #include "core/Node.h"
 #include "render/OffscreenRenderer.h"
+#include "render/PixelConvert.h"
 #include "resources/Image.h"
 #include "resources/Texture2D.h"
 #include "widgets/Sprite.h"
@@ -116,6 +117,24 @@ void BM_TurnedTintedBackdrop(benchmark::State& state) {
   SDL_DestroyTexture(sdlPicture);
 }
 BENCHMARK(BM_TurnedTintedBackdrop)->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A 2048 x 2048 RGBA32 sheet made ready for the software renderer at its
+// first draw: range(0) 1 is the engine's conversion, 0 its anchor, SDL's own.
+void BM_ConvertSheetToNative(benchmark::State& state) {
+  constexpr int kSide = 2048;
+  std::vector<Uint32> from(kSide * kSide), to(kSide * kSide);
+  for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<Uint32>(i * 2654435761u);
+  for (auto _ : state) {
+    if (state.range(0) != 0) {
+      convertToArgb(kSide, kSide, SDL_PIXELFORMAT_ABGR8888, from.data(), kSide * 4, to.data(), kSide * 4);
+    } else {
+      SDL_ConvertPixels(kSide, kSide, SDL_PIXELFORMAT_ABGR8888, from.data(), kSide * 4, SDL_PIXELFORMAT_ARGB8888,
+                        to.data(), kSide * 4);
+    }
+    benchmark::DoNotOptimize(to.data());
+  }
+}
+BENCHMARK(BM_ConvertSheetToNative)->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ge

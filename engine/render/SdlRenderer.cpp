@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "render/PixelConvert.h"
 #include "render/RectCopy.h"
 #include "resources/Texture2D.h"
 
@@ -423,10 +424,11 @@ SDL_Texture* SdlRenderer::nativeCopy(SDL_Surface* picture) {
     SDL_DestroyTexture(made);
     return nullptr;
   }
-  const int converted = SDL_ConvertPixels(picture->w, picture->h, picture->format->format, picture->pixels,
-                                          picture->pitch, kSoftwareFormat, pixels, pitch);
+  static_assert(kSoftwareFormat == SDL_PIXELFORMAT_ARGB8888);
+  const bool converted =
+      convertToArgb(picture->w, picture->h, picture->format->format, picture->pixels, picture->pitch, pixels, pitch);
   SDL_UnlockTexture(made);
-  if (converted != 0) {
+  if (!converted) {
     SDL_DestroyTexture(made);
     return nullptr;
   }

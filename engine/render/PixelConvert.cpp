@@ -1,0 +1,47 @@
+#include "render/PixelConvert.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace ge {
+namespace {
+
+constexpr int kLanes = 8;
+using Pixels = std::uint32_t __attribute__((vector_size(4 * kLanes)));
+
+// In place: a vector of eight words is no function argument the ABI of
+// every processor passes alike.
+template <class Word>
+void swapRedAndBlue(Word& abgr) {
+  abgr = (abgr & 0xff00ff00u) | ((abgr >> 16) & 0xffu) | ((abgr & 0xffu) << 16);
+}
+
+void swapRow(const uint8_t* from, uint8_t* to, int w) {
+  int x = 0;
+  for (; x + kLanes <= w; x += kLanes) {
+    Pixels block;
+    std::memcpy(&block, from + x * 4, sizeof block);
+    swapRedAndBlue(block);
+    std::memcpy(to + x * 4, &block, sizeof block);
+  }
+  for (; x < w; ++x) {
+    Uint32 pixel = 0;
+    std::memcpy(&pixel, from + x * 4, sizeof pixel);
+    swapRedAndBlue(pixel);
+    std::memcpy(to + x * 4, &pixel, sizeof pixel);
+  }
+}
+
+}  // namespace
+
+bool convertToArgb(int w, int h, Uint32 fromFormat, const void* from, int fromPitch, void* to, int toPitch) {
+  if (fromFormat != SDL_PIXELFORMAT_ABGR8888) {
+    return SDL_ConvertPixels(w, h, fromFormat, from, fromPitch, SDL_PIXELFORMAT_ARGB8888, to, toPitch) == 0;
+  }
+  for (int y = 0; y < h; ++y) {
+    swapRow(static_cast<const uint8_t*>(from) + y * fromPitch, static_cast<uint8_t*>(to) + y * toPitch, w);
+  }
+  return true;
+}
+
+}  // namespace ge
