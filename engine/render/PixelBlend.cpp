@@ -6,6 +6,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "render/PixelLanes.h"
+
 namespace ge {
 namespace {
 
@@ -14,11 +16,9 @@ unsigned channel(Uint32 pixel, int shift) { return (pixel >> shift) & 0xff; }
 Uint32 argb(unsigned a, unsigned r, unsigned g, unsigned b) { return (a << 24) | (r << 16) | (g << 8) | b; }
 
 // Eight pixels at a time, a channel of each to a 16-bit lane: every product
-// of two channels fits, and the compiler maps these onto the processor's
-// vector unit where it has one (SSE2, NEON) and onto plain words where it
-// has none; the sums are the same either way.
-constexpr int kLanes = 8;
-using Pixels = std::uint32_t __attribute__((vector_size(4 * kLanes)));
+// of two channels fits.
+using detail::kLanes;
+using detail::Pixels;
 using Channel = std::uint16_t __attribute__((vector_size(2 * kLanes)));
 
 // t / 255 rounded down, exact for t <= 255 x 255.
@@ -66,11 +66,9 @@ inline void plainOver(const Pixels& picture, Pixels& below) {
   below = (opaque & picture) | (clear & below) | (~(opaque | clear) & mixed);
 }
 
-// RGBA32 is stored R, G, B, A: as a word on a little-endian processor,
-// ABGR8888, which differs from ARGB8888 by red and blue.
 template <bool kSwapRedBlue>
 void toArgb(Pixels& texels) {
-  if constexpr (kSwapRedBlue) texels = (texels & 0xff00ff00u) | ((texels >> 16) & 0xffu) | ((texels & 0xffu) << 16);
+  if constexpr (kSwapRedBlue) detail::swapRedAndBlue(texels);
 }
 
 // One texture coordinate along an output row: start + step x i for the

@@ -3,18 +3,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "render/PixelLanes.h"
+
 namespace ge {
 namespace {
 
-constexpr int kLanes = 8;
-using Pixels = std::uint32_t __attribute__((vector_size(4 * kLanes)));
-
-// In place: a vector of eight words is no function argument the ABI of
-// every processor passes alike.
-template <class Word>
-void swapRedAndBlue(Word& abgr) {
-  abgr = (abgr & 0xff00ff00u) | ((abgr >> 16) & 0xffu) | ((abgr & 0xffu) << 16);
-}
+using detail::kLanes;
+using detail::Pixels;
+using detail::swapRedAndBlue;
 
 void swapRow(const uint8_t* from, uint8_t* to, int w) {
   int x = 0;

@@ -200,8 +200,9 @@ bool SdlRenderer::copiedTurnedHere(const Texture2D* texture, const RectCopy& cop
 }
 
 // SDL's software renderer fills a turned textured rectangle pixel by pixel
-// through its triangle path; its rotated copy of the same rectangle is about
-// three times cheaper. Upright rectangles it already copies on its own.
+// through its triangle path. Drawn into the output's own pixels it costs a
+// fraction; where the backend does not hand them out, SDL's rotated copy of
+// the rectangle is still about three times cheaper than the triangles.
 bool SdlRenderer::sentAsTurnedCopy(const Texture2D* texture, const int* indices, int indexCount) {
   if (!_software || !_fastPaths || texture == nullptr || _exact.size() != 4 || indexCount != 6) return false;
   std::optional<RectCopy> copy =
