@@ -26,6 +26,9 @@ Value stored(detail::SettingsStore::Kind kind, int64_t value) {
   return kind == detail::SettingsStore::Kind::Bool ? Value(value != 0) : Value(static_cast<int>(value));
 }
 
+// "1 value", "3 values": the store's lines are read by people.
+std::string valuesCount(size_t count) { return std::to_string(count) + (count == 1 ? " value" : " values"); }
+
 bool exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
@@ -81,7 +84,7 @@ void UserDefault::open() {
     if (result.ok) return;
   }
   const std::string unread = result.damaged ? std::string() : readWhatItHolds();
-  const std::string held = unread.empty() ? std::to_string(_values.size()) + " values it holds"
+  const std::string held = unread.empty() ? valuesCount(_values.size()) + " it holds"
                                           : "nothing from it (" + unread + ")";
   log("SETTINGS: cannot open \"%s\" for writing: %s; going on with the %s, keeping new values in memory until a "
       "write succeeds",
@@ -184,7 +187,9 @@ void UserDefault::storeUnstored(bool force) {
     reportUnstored(error);
     return;
   }
-  if (_unstoredReported) log("SETTINGS: stored the %zu values kept in memory in \"%s\"", rows.size(), _path.c_str());
+  if (_unstoredReported) {
+    log("SETTINGS: stored the %s kept in memory in \"%s\"", valuesCount(rows.size()).c_str(), _path.c_str());
+  }
   _unstored.clear();
   _unstoredReported = false;
 }

@@ -243,7 +243,7 @@ class StoreOnFullDisk(unittest.TestCase):
         lines = settings_lines(self.freed_mid_run)
         self.assertEqual(len(lines), 2, lines)
         self.assertIn("in memory until a write succeeds", lines[0])
-        self.assertRegex(lines[1], r"^SETTINGS: stored the \d+ values kept in memory")
+        self.assertRegex(lines[1], r"^SETTINGS: stored the \d+ values? kept in memory")
         self.assertEqual(self.store_after_freeing.get("unlockScore_01"), earned + 7)
         self.assertEqual(points_read(self.next_run), earned + 7, "every stored point is there")
         self.assertEqual(settings_lines(self.next_run), [])
@@ -254,7 +254,7 @@ class StoreOnFullDisk(unittest.TestCase):
         lines = settings_lines(self.fills_mid_run)
         self.assertEqual(len(lines), 2, lines)
         self.assertRegex(lines[0], r"^SETTINGS: cannot store values in .*in memory until a write succeeds")
-        self.assertRegex(lines[1], r"^SETTINGS: stored the \d+ values kept in memory")
+        self.assertRegex(lines[1], r"^SETTINGS: stored the \d+ values? kept in memory")
         self.assertEqual(self.store_after_mid.get("unlockScore_01"), 7)
         self.assertEqual(self.store_after_mid, e2elib.settings_written(self.fills_mid_run.events))
 
@@ -263,7 +263,7 @@ class StoreOnFullDisk(unittest.TestCase):
         lines = settings_lines(self.freed_at_the_end)
         self.assertEqual(len(lines), 2, lines)
         self.assertIn("in memory until a write succeeds", lines[0])
-        self.assertRegex(lines[1], r"^SETTINGS: stored the \d+ values kept in memory")
+        self.assertRegex(lines[1], r"^SETTINGS: stored the \d+ values? kept in memory")
         self.assertEqual(self.store_after_end, e2elib.settings_written(self.freed_at_the_end.events))
         self.assertEqual(self.store_after_end.get("unlockScore_01"), 7)
 

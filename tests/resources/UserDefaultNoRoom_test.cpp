@@ -274,6 +274,29 @@ TEST_P(UserDefaultNoRoom, SetsRetryOpeningCheaplyAndCloseStoresWhatWaits) {
   EXPECT_EQ(store().getIntegerForKey("unlockScore_06"), 3);
 }
 
+TEST_P(UserDefaultNoRoom, TheStoredLineCountsTheValuesInWords) {
+  const struct {
+    std::vector<std::string> keys;
+    std::string count;
+  } cases[] = {
+      {{"unlockScore_07"}, "1 value"},
+      {{"unlockScore_07", "unlockScore_08"}, "2 values"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    // A store opened on a full disk: what is set waits in memory.
+    reopen();
+    for (const auto& entry : fs::directory_iterator(disk->folder())) fs::remove(entry.path());
+    disk->fill();
+    for (const std::string& key : c.keys) store().setIntegerForKey(key.c_str(), static_cast<int>(c.keys.size()));
+    disk->free();
+    LogTap tap;
+    store().flush();
+    EXPECT_EQ(settingsLines(tap),
+              std::vector<std::string>{"SETTINGS: stored the " + c.count + " kept in memory in \"" + storePath() + "\""});
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Disks, UserDefaultNoRoom, ::testing::Values(DiskKind::FullTmpfs, DiskKind::NoFileSizeLeft),
                          [](const auto& info) {
                            return info.param == DiskKind::FullTmpfs ? "FullTmpfs" : "NoFileSizeLeft";
