@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 
+#include "DataFolderLock.h"
 #include "Display.h"
 #include "EngineObservers.h"
 #include "EventLog.h"
@@ -125,6 +126,8 @@ void Host::prepareFiles() {
     applyScriptSettings(script, _options);
     _script.emplace(std::move(script));
   }
+  // Before any output is opened: a second game refused leaves the first one's files alone.
+  holdDataFolder(_dataDir);
   if (!_options.recordFile.empty()) startRecording();
   _log = _options.eventLogFile.empty() ? std::make_unique<EventLog>() : EventLog::open(_options.eventLogFile);
   std::error_code ec;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -27,12 +28,31 @@ std::vector<std::string> emulatorWords() {
   return words;
 }
 
+std::vector<std::string> environmentWith(const std::vector<EnvChange>& changes) {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable(*entry);
+    bool changed = false;
+    for (const EnvChange& change : changes) changed = changed || variable.rfind(change.name + "=", 0) == 0;
+    if (!changed) variables.push_back(variable);
+  }
+  for (const EnvChange& change : changes) {
+    if (change.value) variables.push_back(change.name + "=" + *change.value);
+  }
+  return variables;
+}
+
 }  // namespace
 
-RunResult runGunsim(const std::vector<std::string>& args) {
-  TempDir capture("gunsim_capture");
-  const std::string out = (capture / "stdout").string();
-  const std::string err = (capture / "stderr").string();
+RunResult runGunsim(const std::vector<std::string>& args, const std::vector<EnvChange>& env) {
+  RunningGunsim run(args, env);
+  return run.wait();
+}
+
+RunningGunsim::RunningGunsim(const std::vector<std::string>& args, const std::vector<EnvChange>& env)
+    : _capture(std::make_unique<TempDir>("gunsim_capture")) {
+  const std::string out = (*_capture / "stdout").string();
+  const std::string err = (*_capture / "stderr").string();
 
   std::vector<std::string> words = emulatorWords();
   words.emplace_back(GUNSIM_PROGRAM);
@@ -40,24 +60,42 @@ RunResult runGunsim(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables = environmentWith(env);
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  RunResult result;
   if (spawned != 0) {
     ADD_FAILURE() << "cannot start " << argv[0];
-    return result;
+    _pid = -1;
   }
+}
+
+RunningGunsim::~RunningGunsim() {
+  if (_pid <= 0) return;
+  ::kill(_pid, SIGKILL);
+  waitpid(_pid, nullptr, 0);
+}
+
+void RunningGunsim::signal(int number) {
+  if (_pid > 0) ::kill(_pid, number);
+}
+
+RunResult RunningGunsim::wait() {
+  RunResult result;
+  if (_pid <= 0) return result;
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(_pid, &status, 0);
+  _pid = -1;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.output = readFile(out);
-  result.errors = readFile(err);
+  result.output = readFile(*_capture / "stdout");
+  result.errors = readFile(*_capture / "stderr");
   return result;
 }
 
