@@ -52,12 +52,13 @@ struct WindowSize {
 // "WxH" in pixels, each side 1 to 16384; nothing otherwise.
 std::optional<WindowSize> parseWindowSize(const std::string& text);
 
-// Throws UsageError naming the bad option. Only the syntax is checked here;
-// files and folders are opened by whoever uses them.
+// Throws UsageError naming the bad option. Only the syntax is checked here
+// (by the option table, OptionTable.h); files and folders are opened by
+// whoever uses them.
 Options parseOptions(const std::vector<std::string>& args);
 
-// "TYPE:INDEX" with two-digit parts; throws UsageError otherwise.
-GunChoice parseGunChoice(const std::string& text);
+// "TYPE:INDEX" with two-digit parts; nothing otherwise.
+std::optional<GunChoice> readGunChoice(const std::string& text);
 
 // What --help prints.
 std::string usageText();

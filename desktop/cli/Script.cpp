@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "NumberParsing.h"
-#include "Options.h"
+#include "OptionTable.h"
 #include "UsageError.h"
 
 namespace gunsim {
@@ -97,6 +97,25 @@ bool isSafeFileName(const std::string& name) {
     if (!std::isalnum(ch) && ch != '_' && ch != '-' && ch != '.') return false;
   }
   return true;
+}
+
+// A run setting reads its value as its option does, so the two cannot
+// disagree on what is valid.
+Command setting(const OptionSpec& spec, const Arguments& a) {
+  Command c;
+  c.kind = CommandKind::Setting;
+  c.name = std::string(spec.word);
+  if (spec.isFlag()) {
+    a.expect(0, 0);
+    return c;
+  }
+  a.expect(1, 1);
+  Options read;
+  if (!spec.read(read, a.word(0))) {
+    throw std::invalid_argument(c.name + ": " + a.quoted(0) + " is not " + std::string(spec.wants));
+  }
+  c.value = a.word(0);
+  return c;
 }
 
 using Parser = std::function<Command(const Arguments&)>;
@@ -186,53 +205,6 @@ const std::map<std::string, Parser>& parsers() {
       {"dump-tree", [](const Arguments& a) { return bare(CommandKind::DumpTree, a); }},
       {"stats", [](const Arguments& a) { return bare(CommandKind::Stats, a); }},
       {"quit", [](const Arguments& a) { return bare(CommandKind::Quit, a); }},
-      {"size",
-       [](const Arguments& a) {
-         a.expect(1, 1);
-         const std::optional<WindowSize> size = parseWindowSize(a.word(0));
-         if (!size) throw std::invalid_argument("size: " + a.quoted(0) + " is not WxH in pixels");
-         Command c;
-         c.kind = CommandKind::Size;
-         c.width = size->width;
-         c.height = size->height;
-         return c;
-       }},
-      {"app-version",
-       [](const Arguments& a) {
-         a.expect(1, 1);
-         const auto n = parseInteger(a.word(0));
-         if (!n || *n < INT32_MIN || *n > INT32_MAX) {
-           throw std::invalid_argument("app-version: " + a.quoted(0) + " is not an integer");
-         }
-         Command c;
-         c.kind = CommandKind::AppVersion;
-         c.value = *n;
-         return c;
-       }},
-      {"seed",
-       [](const Arguments& a) {
-         a.expect(1, 1);
-         const auto n = parseInteger(a.word(0));
-         if (!n) throw std::invalid_argument("seed: " + a.quoted(0) + " is not an integer");
-         Command c;
-         c.kind = CommandKind::Seed;
-         c.value = *n;
-         return c;
-       }},
-      {"gun",
-       [](const Arguments& a) {
-         a.expect(1, 1);
-         try {
-           parseGunChoice(a.word(0));
-         } catch (const UsageError&) {
-           throw std::invalid_argument("gun: " + a.quoted(0) + " is not TYPE:INDEX with two digits each");
-         }
-         Command c;
-         c.kind = CommandKind::Gun;
-         c.name = a.word(0);
-         return c;
-       }},
-      {"stay-on-exit", [](const Arguments& a) { return bare(CommandKind::StayOnExit, a); }},
   };
   return table;
 }
@@ -277,12 +249,14 @@ Script parseScript(std::istream& in, const std::string& fileName) {
     if (lineNumber == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
     const std::vector<std::string> words = splitWords(line);
     if (words.empty()) continue;
-    auto parser = parsers().find(words[0]);
-    if (parser == parsers().end()) {
+    const auto parser = parsers().find(words[0]);
+    const OptionSpec* spec = findSetting(words[0]);
+    if (parser == parsers().end() && spec == nullptr) {
       throw UsageError(scriptError(fileName, lineNumber, "unknown command " + quoteWord(words[0])));
     }
     try {
-      Command command = parser->second(Arguments(words));
+      const Arguments arguments(words);
+      Command command = spec != nullptr ? setting(*spec, arguments) : parser->second(arguments);
       command.line = lineNumber;
       script.commands.push_back(std::move(command));
     } catch (const std::invalid_argument& bad) {

@@ -25,13 +25,10 @@ enum class CommandKind {
   DumpTree,
   Stats,        // live nodes and resident memory, as one event-log line
   Quit,
-  // Settings of the run itself, which a recording starts with; the host
-  // applies them before the launch (ScriptSettings.h), playing skips them.
-  Size,        // width, height
-  AppVersion,  // value
-  Seed,        // value
-  Gun,         // name: "TYPE:INDEX"
-  StayOnExit,
+  // A setting of the run itself, which a recording starts with: name is its
+  // word, value its text ("" for a flag). The host applies them before the
+  // launch (ScriptSettings.h); playing skips them.
+  Setting,
 };
 
 struct Command {
@@ -42,8 +39,7 @@ struct Command {
   int touchId = 0;
   std::string name;
   int nth = 1;
-  int width = 0, height = 0;
-  long value = 0;
+  std::string value;
 };
 
 struct Script {

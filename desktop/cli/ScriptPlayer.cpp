@@ -68,11 +68,7 @@ std::optional<long> ScriptPlayer::advance(const Command& c, ScriptTarget& target
     case CommandKind::Stats: target.stats(); break;
     case CommandKind::Quit:
     // Applied before the run started.
-    case CommandKind::Size:
-    case CommandKind::AppVersion:
-    case CommandKind::Seed:
-    case CommandKind::Gun:
-    case CommandKind::StayOnExit: break;
+    case CommandKind::Setting: break;
   }
   finishCommand();
   return std::nullopt;

@@ -25,7 +25,13 @@ class ScriptTarget {
   virtual ~ScriptTarget() = default;
   // Window pixels, origin top-left.
   virtual void touch(TouchPhase phase, Point at, int id) = 0;
+  // The back key pressed and released.
   virtual void keyBack() = 0;
+  // The back key going down or up on its own, as a window's key does; to a
+  // target that has no use for the release, a press is the whole key.
+  virtual void keyBackHeld(bool pressed) {
+    if (pressed) keyBack();
+  }
   virtual void background() = 0;
   virtual void foreground() = 0;
   virtual void screenshot(const std::string& fileName) = 0;

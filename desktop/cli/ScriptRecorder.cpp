@@ -3,6 +3,8 @@
 #include <cassert>
 #include <charconv>
 
+#include "OptionTable.h"
+
 namespace gunsim {
 namespace {
 
@@ -22,16 +24,61 @@ void ScriptRecorder::begin(const Options& options) {
   assert(options.randomSeed && "a recording needs a seeded run");
   _out << "# recorded by gunsim; replay: gunsim --headless --script FILE (on the same assets and a data\n"
           "# folder as the recorded run found it)\n";
-  _out << "size " << options.width << "x" << options.height << "\n";
-  _out << "app-version " << options.appVersion << "\n";
-  _out << "seed " << *options.randomSeed << "\n";
-  if (options.gun) _out << "gun " << options.gun->type << ":" << options.gun->index << "\n";
-  if (options.stayOnExit) _out << "stay-on-exit\n";
+  for (const OptionSpec& spec : optionTable()) {
+    if (!spec.isSetting()) continue;
+    const std::optional<std::string> value = spec.write(options);
+    if (!value) continue;
+    _out << spec.word;
+    if (!spec.isFlag()) _out << " " << *value;
+    _out << "\n";
+  }
   _out.flush();
 }
 
 void ScriptRecorder::touch(TouchPhase phase, Point at, int id) {
   line(std::string(touchWord(phase)) + " " + coordinate(at.x) + " " + coordinate(at.y) + " " + std::to_string(id));
+  if (_next) _next->touch(phase, at, id);
+}
+
+void ScriptRecorder::keyBack() {
+  line("key back");
+  if (_next) _next->keyBack();
+}
+
+void ScriptRecorder::keyBackHeld(bool pressed) {
+  if (pressed) line("key back");
+  if (_next) _next->keyBackHeld(pressed);
+}
+
+void ScriptRecorder::background() {
+  if (!_inBackground) line("background");
+  _inBackground = true;
+  if (_next) _next->background();
+}
+
+void ScriptRecorder::foreground() {
+  if (_inBackground) line("foreground");
+  _inBackground = false;
+  if (_next) _next->foreground();
+}
+
+void ScriptRecorder::screenshot(const std::string& fileName) {
+  line("screenshot " + fileName);
+  if (_next) _next->screenshot(fileName);
+}
+
+void ScriptRecorder::dumpTree() {
+  line("dump-tree");
+  if (_next) _next->dumpTree();
+}
+
+void ScriptRecorder::stats() {
+  line("stats");
+  if (_next) _next->stats();
+}
+
+std::optional<Point> ScriptRecorder::memberCentre(const std::string& name, int nth) {
+  return _next ? _next->memberCentre(name, nth) : std::nullopt;
 }
 
 void ScriptRecorder::finish() {

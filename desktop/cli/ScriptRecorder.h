@@ -3,6 +3,10 @@
 // headless run of it replays the session: the run's settings first, then
 // every input the game was given with the frames run between them. Lines go
 // out as they happen, so a run that is killed leaves what it had played.
+//
+// It stands in front of what plays the game: every input passes through it
+// on its way, whoever gives it (a script, the window), so nothing can reach
+// the game unrecorded.
 
 #include <ostream>
 #include <string>
@@ -12,24 +16,33 @@
 
 namespace gunsim {
 
-class ScriptRecorder {
+class ScriptRecorder : public ScriptTarget {
  public:
-  // `out` must outlive the recorder.
-  explicit ScriptRecorder(std::ostream& out) : _out(out) {}
+  // `out`, and `next` when given, must outlive the recorder. Without `next`
+  // it records only.
+  explicit ScriptRecorder(std::ostream& out, ScriptTarget* next = nullptr) : _out(out), _next(next) {}
 
-  // The size, app version, seed, gun and exit choice of `options`; the seed
-  // must be set, since a replay can only repeat a seeded run.
+  // The run's settings as the options hold them; the seed must be set,
+  // since a replay can only repeat a seeded run.
   void begin(const Options& options);
   void frameRan() { ++_framesSinceLast; }
 
-  void touch(TouchPhase phase, Point at, int id);
-  void keyBack() { line("key back"); }
-  void background() { line("background"); }
-  void foreground() { line("foreground"); }
-  // What writes to the event log is played again, so that both logs agree.
-  void screenshot(const std::string& fileName) { line("screenshot " + fileName); }
-  void dumpTree() { line("dump-tree"); }
-  void stats() { line("stats"); }
+  void touch(TouchPhase phase, Point at, int id) override;
+  void keyBack() override;
+  // The press is recorded as the whole key: the game acts on the press, and
+  // the release, whenever it comes, is not written.
+  void keyBackHeld(bool pressed) override;
+  // As the app went: a second notice of the same changes nothing in the
+  // game, so it is not written.
+  void background() override;
+  void foreground() override;
+  // What writes to the event log or the screenshot folder is played again,
+  // so that both logs agree.
+  void screenshot(const std::string& fileName) override;
+  void dumpTree() override;
+  void stats() override;
+  // A member tap is written as the touches it makes.
+  std::optional<Point> memberCentre(const std::string& name, int nth) override;
   // The frames run since the last input, which the replay must run too.
   void finish();
 
@@ -42,7 +55,9 @@ class ScriptRecorder {
   void flushFrames();
 
   std::ostream& _out;
+  ScriptTarget* _next;
   long _framesSinceLast = 0;
+  bool _inBackground = false;
 };
 
 }  // namespace gunsim

@@ -142,7 +142,7 @@ void Host::startRecording() {
   if (!_options.randomSeed) _options.randomSeed = freshSeed();
   _recording.open(_options.recordFile, std::ios::out | std::ios::trunc);
   if (!_recording) throw UsageError("cannot write the recording " + _options.recordFile);
-  _recorder = std::make_unique<ScriptRecorder>(_recording);
+  _recorder = std::make_unique<ScriptRecorder>(_recording, static_cast<ScriptTarget*>(this));
   _recorder->begin(_options);
 }
 
@@ -219,7 +219,7 @@ void Host::loop() {
   while (!_quit && !stopSignalled()) {
     _display->pollEvents(*this);
     while (scripting && framesBeforeScript == 0 && !_quit) {
-      const ScriptPlayer::Step step = _script->next(*this);
+      const ScriptPlayer::Step step = _script->next(input());
       if (step.kind == ScriptPlayer::Step::Kind::RunFrames) {
         framesBeforeScript = step.frames;
       } else {
@@ -283,15 +283,17 @@ void Host::onJavaEvent(std::string_view json) {
   if (isExitRequest(json) && !_options.stayOnExit) _quit = true;
 }
 
+// Every input goes to the game through the recorder when there is one,
+// whatever gave it: the window, or a script's taps, drags and member taps,
+// split into touches.
+ScriptTarget& Host::input() { return _recorder ? static_cast<ScriptTarget&>(*_recorder) : *this; }
+
 // --- ScriptTarget -------------------------------------------------------------------
 
-// Every input is recorded as the game is given it, whatever gave it: the
-// window, or a script's taps, drags and member taps, split into touches.
 // Script coordinates are pixels of the frame (of a window of --size), so a
 // script, or a recording made in a resized window, means the same at any
 // window size.
 void Host::touch(TouchPhase phase, Point at, int id) {
-  if (_recorder) _recorder->touch(phase, at, id);
   const std::vector<int> ids{id};
   const std::vector<ge::Vec2> pixels{_view->frameToWindow(ge::Vec2(at.x, at.y))};
   switch (phase) {
@@ -303,21 +305,15 @@ void Host::touch(TouchPhase phase, Point at, int id) {
 }
 
 void Host::keyBack() {
-  if (_recorder) _recorder->keyBack();
-  _view->handleKey(kBackKey, true);
-  _view->handleKey(kBackKey, false);
+  keyBackHeld(true);
+  keyBackHeld(false);
 }
 
-// The game acts on the press alone, so the press is recorded as the whole
-// key and the release, whenever it comes, is not.
+void Host::keyBackHeld(bool pressed) { _view->handleKey(kBackKey, pressed); }
+
 void Host::windowTouch(TouchPhase phase, Point at, int id) {
   const ge::Vec2 frame = _view->windowToFrame(ge::Vec2(at.x, at.y));
-  touch(phase, Point{frame.x, frame.y}, id);
-}
-
-void Host::windowBackKey(bool pressed) {
-  if (_recorder && pressed) _recorder->keyBack();
-  _view->handleKey(kBackKey, pressed);
+  input().touch(phase, Point{frame.x, frame.y}, id);
 }
 
 // The design stays what the launch made it (a phone's screen never changes);
@@ -330,32 +326,27 @@ void Host::windowResized(int width, int height) {
 void Host::background() {
   if (_inBackground) return;
   _inBackground = true;
-  if (_recorder) _recorder->background();
   _app->applicationDidEnterBackground();
 }
 
 void Host::foreground() {
   if (!_inBackground) return;
   _inBackground = false;
-  if (_recorder) _recorder->foreground();
   _app->applicationWillEnterForeground();
 }
 
 void Host::screenshot(const std::string& fileName) {
-  if (_recorder) _recorder->screenshot(fileName);
   const std::string path = (std::filesystem::path(_screenshotDir) / fileName).string();
   if (!_display->saveScreenshot(path)) throw std::runtime_error("screenshot: cannot write " + path);
 }
 
 void Host::stats() {
-  if (_recorder) _recorder->stats();
   _log->write(_log->event("stats")
                   .integer("nodes", static_cast<long long>(ge::Node::getLiveCount()))
                   .integer("rss", residentBytes()));
 }
 
 void Host::dumpTree() {
-  if (_recorder) _recorder->dumpTree();
   gunsim::dumpTree(ge::Director::getInstance()->getRunningScene(), *_log, _assetsDir);
 }
 

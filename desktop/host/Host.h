@@ -54,10 +54,13 @@ class Host : private ScriptTarget, private WindowEvents {
   void runFrame();
   void shutdown();
   void onJavaEvent(std::string_view json);
+  // Where inputs enter: the recorder when the run records, else the game.
+  ScriptTarget& input();
 
   // --- ScriptTarget ---
   void touch(TouchPhase phase, Point at, int id) override;
   void keyBack() override;
+  void keyBackHeld(bool pressed) override;
   void background() override;
   void foreground() override;
   void screenshot(const std::string& fileName) override;
@@ -67,9 +70,9 @@ class Host : private ScriptTarget, private WindowEvents {
 
   // --- WindowEvents ---
   void windowTouch(TouchPhase phase, Point at, int id) override;
-  void windowBackKey(bool pressed) override;
-  void windowBackground() override { background(); }
-  void windowForeground() override { foreground(); }
+  void windowBackKey(bool pressed) override { input().keyBackHeld(pressed); }
+  void windowBackground() override { input().background(); }
+  void windowForeground() override { input().foreground(); }
   void windowClosed() override { _quit = true; }
   void windowResized(int width, int height) override;
 

@@ -198,5 +198,43 @@ TEST(ScriptRecorder, PlayingTheRecordingRepeatsTheSession) {
   EXPECT_EQ(s.replayed(), s.live.calls);
 }
 
+// In front of the game: everything reaches the game as it came, and the
+// script says what the game acted on.
+TEST(ScriptRecorder, PassesEveryInputOnAndWritesWhatTheGameActsOn) {
+  class Game : public Inputs {
+   public:
+    void keyBackHeld(bool pressed) override { calls.push_back(pressed ? "back down" : "back up"); }
+    std::optional<Point> memberCentre(const std::string& name, int nth) override {
+      calls.push_back("where " + name + " " + std::to_string(nth));
+      return Point{5, 6};
+    }
+  } game;
+  std::ostringstream text;
+  ScriptRecorder recorder(text, &game);
+  recorder.touch(TouchPhase::Down, {1, 2}, 0);
+  recorder.keyBackHeld(true);
+  recorder.frameRan();
+  recorder.keyBackHeld(false);
+  recorder.background();
+  recorder.background();
+  recorder.foreground();
+  recorder.foreground();
+  recorder.keyBack();
+  recorder.screenshot("a.png");
+  recorder.dumpTree();
+  recorder.stats();
+  const std::optional<Point> centre = recorder.memberCentre("btn", 2);
+  recorder.finish();
+
+  EXPECT_EQ(game.calls, (std::vector<std::string>{"down 1,2 #0", "back down", "back up", "background", "background",
+                                                  "foreground", "foreground", "back", "screenshot a.png", "dump",
+                                                  "stats", "where btn 2"}));
+  ASSERT_TRUE(centre);
+  EXPECT_EQ(centre->x, 5);
+  EXPECT_EQ(text.str(),
+            "touch-down 1 2 0\nkey back\nwait 1\nbackground\nforeground\nkey back\nscreenshot a.png\n"
+            "dump-tree\nstats\n");
+}
+
 }  // namespace
 }  // namespace gunsim
