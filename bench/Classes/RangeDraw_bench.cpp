@@ -20,6 +20,7 @@
 
 #include "RangeFixture.h"
 #include "core/Renderer.h"
+#include "render/FrameRecord.h"
 #include "render/RectCopy.h"
 #include "resources/Texture2D.h"
 
@@ -44,7 +45,7 @@ class Range {
   bool ok() const { return _ok; }
   void draw() { ge::Director::getInstance()->drawScene(); }
   ge::Scene* scene() { return ge::Director::getInstance()->getRunningScene(); }
-  ge::GLView& view() { return *_range.driver.view(); }
+  const ge::SdlRenderer& renderer() const { return *_range.renderer; }
 
   int shellsInFlight = 0;
 
@@ -60,31 +61,29 @@ struct DrawCall {
   std::vector<int> indices;
 };
 
-class Recorder : public ge::Renderer {
- public:
-  explicit Recorder(ge::GLView& view) : _view(view) {}
-  void beginFrame(ge::Color4B) override { calls.clear(); }
-  void drawTriangles(const ge::Texture2D* texture, const ge::Vertex* vertices, int vertexCount, const int* indices,
-                     int indexCount) override {
-    DrawCall call{texture, {}, std::vector<int>(indices, indices + indexCount)};
-    for (int i = 0; i < vertexCount; ++i) {
-      const ge::Vertex& v = vertices[i];
-      call.vertices.push_back(SDL_Vertex{{v.position.x * _view.getScaleX(), kHigh - v.position.y * _view.getScaleY()},
+// The recorded calls in output pixels, as the engine's renderer places them.
+std::vector<DrawCall> inOutputPixels(const ge::FrameRecord& record, const ge::SdlRenderer& renderer) {
+  std::vector<DrawCall> calls;
+  for (size_t i = 0; i < record.getCallCount(); ++i) {
+    const ge::FrameRecord::Call c = record.getCall(i);
+    if (c.kind != ge::FrameRecord::Kind::Triangles) continue;
+    DrawCall call{c.texture, {}, std::vector<int>(c.indices.begin(), c.indices.end())};
+    for (const ge::Vertex& v : c.vertices) {
+      call.vertices.push_back(SDL_Vertex{renderer.toPixels(v.position),
                                          {v.color.r, v.color.g, v.color.b, v.color.a},
                                          {v.texCoord.x, v.texCoord.y}});
     }
     calls.push_back(std::move(call));
   }
-  void pushClip(const ge::Rect&) override { ++clips; }
-  void popClip() override {}
-  void endFrame() override {}
+  return calls;
+}
 
-  std::vector<DrawCall> calls;
-  int clips = 0;
-
- private:
-  ge::GLView& _view;
-};
+bool clips(const ge::FrameRecord& record) {
+  for (size_t i = 0; i < record.getCallCount(); ++i) {
+    if (record.getCall(i).kind != ge::FrameRecord::Kind::Triangles) return true;
+  }
+  return false;
+}
 
 // The bare SDL program: its own surface, renderer and textures.
 class Anchor {
@@ -193,11 +192,12 @@ void rangeFrame(benchmark::State& state, bool anchor) {
   if (!anchor) {
     for (auto _ : state) range.draw();
   } else {
-    Recorder recorder(range.view());
+    ge::FrameRecord recorder;
     recorder.beginFrame(ge::Color4B(0, 0, 0, 255));
     range.scene()->visit(recorder, ge::AffineTransform::IDENTITY, 255, ge::Color3B::WHITE);
-    if (recorder.clips != 0) return state.SkipWithError("the frame clips: the anchor does not");
-    Anchor bare(recorder.calls);
+    recorder.endFrame();
+    if (clips(recorder)) return state.SkipWithError("the frame clips: the anchor does not");
+    Anchor bare(inOutputPixels(recorder, range.renderer()));
     for (auto _ : state) bare.draw();
     state.counters["quads"] = bare.quads();
     state.counters["turned"] = bare.turned();

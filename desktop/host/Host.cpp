@@ -32,6 +32,7 @@
 #include "core/GLView.h"
 #include "core/Log.h"
 #include "core/Node.h"
+#include "core/NullRenderer.h"
 #include "core/Renderer.h"
 #include "core/Scene.h"
 #include "platform/BigFile.h"
@@ -58,17 +59,6 @@ std::string absoluteFolder(const std::string& path) {
 }
 
 bool isExitRequest(std::string_view json) { return json.rfind(R"({"type":"exit")", 0) == 0; }
-
-// Takes a frame's drawing and does nothing with it. The scene is still walked,
-// so whatever a walk settles (the children's order) is settled as on a drawn frame.
-class NoDrawing : public ge::Renderer {
- public:
-  void beginFrame(ge::Color4B) override {}
-  void drawTriangles(const ge::Texture2D*, const ge::Vertex*, int, const int*, int) override {}
-  void pushClip(const ge::Rect&) override {}
-  void popClip() override {}
-  void endFrame() override {}
-};
 
 // arc4random's stand-in in seeded runs. The standard fixes what the Mersenne
 // twister draws for a seed, so a seed means the same draws on any machine.
@@ -194,7 +184,7 @@ void Host::openDisplay() {
   director->setOpenGLView(_view);
   _display = _options.headless ? makeHeadlessDisplay(*_view) : makeWindowDisplay(*_view, kViewName, framePaced());
   director->setRenderer(_display->renderer());
-  if (_options.drawEvery != 1) _skipDrawing = std::make_shared<NoDrawing>();
+  if (_options.drawEvery != 1) _skipDrawing = std::make_shared<ge::NullRenderer>();
 }
 
 void Host::launchGame() {

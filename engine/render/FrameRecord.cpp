@@ -13,14 +13,15 @@ bool sameVertex(const Vertex& a, const Vertex& b) {
 
 }  // namespace
 
-void FrameRecord::begin(Color4B clearColor, const std::vector<float>& placement) {
+void FrameRecord::beginFrame(Color4B clearColor) {
   clear();
   _clearColor = clearColor;
-  _placement = placement;
 }
 
-void FrameRecord::addTriangles(const Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                               int indexCount) {
+void FrameRecord::drawTriangles(const Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                                int indexCount) {
+  GE_EXPECT(vertexCount >= 0 && indexCount >= 0 && indexCount % 3 == 0, "drawTriangles takes whole triangles");
+  if (vertexCount < 0 || indexCount < 0) return;
   _commands.push_back(Command{Kind::Triangles, texture, static_cast<int>(_vertices.size()), vertexCount,
                               static_cast<int>(_indices.size()), indexCount, Rect::ZERO});
   _vertices.insert(_vertices.end(), vertices, vertices + vertexCount);
@@ -32,12 +33,12 @@ void FrameRecord::addTriangles(const Texture2D* texture, const Vertex* vertices,
   }
 }
 
-void FrameRecord::addPushClip(const Rect& worldRect) {
+void FrameRecord::pushClip(const Rect& worldRect) {
   _commands.push_back(Command{Kind::PushClip, nullptr, 0, 0, 0, 0, worldRect});
   ++_clipDepth;
 }
 
-void FrameRecord::addPopClip() {
+void FrameRecord::popClip() {
   GE_EXPECT(_clipDepth > 0, "popClip without pushClip");
   if (_clipDepth == 0) return;
   --_clipDepth;
@@ -45,6 +46,12 @@ void FrameRecord::addPopClip() {
 }
 
 void FrameRecord::replay(Renderer& renderer) const {
+  renderer.beginFrame(_clearColor);
+  sendCalls(renderer);
+  renderer.endFrame();
+}
+
+void FrameRecord::sendCalls(Renderer& renderer) const {
   for (const Command& c : _commands) {
     switch (c.kind) {
       case Kind::Triangles:
@@ -64,6 +71,12 @@ void FrameRecord::clear() {
   _held.clear();
   _placement.clear();
   _clipDepth = 0;
+}
+
+FrameRecord::Call FrameRecord::getCall(size_t i) const {
+  const Command& c = _commands.at(i);
+  return Call{c.kind, c.texture, std::span<const Vertex>(_vertices.data() + c.firstVertex, c.vertexCount),
+              std::span<const int>(_indices.data() + c.firstIndex, c.indexCount), c.clip};
 }
 
 bool FrameRecord::operator==(const FrameRecord& other) const {

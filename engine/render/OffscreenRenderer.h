@@ -8,26 +8,23 @@
 
 namespace ge {
 
-class OffscreenRenderer : public SdlRenderer {
+namespace detail {
+// Held in a base listed before the renderer, so that the surface is made
+// before the renderer that draws into it and freed after it.
+struct OwnedSurface {
+  SurfacePtr surface;
+};
+}  // namespace detail
+
+class OffscreenRenderer : private detail::OwnedSurface, public SdlRenderer {
  public:
   // Check isValid(): SDL can fail to allocate the surface.
   OffscreenRenderer(int widthPx, int heightPx, GLView& view);
-  ~OffscreenRenderer() override;
-
-  bool isValid() const { return getSdlRenderer() != nullptr; }
-  void endFrame() override;
 
   // Window pixels, origin top-left; transparent black outside the surface.
   Color4B readPixel(int x, int y);
   bool savePNG(const std::string& path) { return saveScreenshot(path); }
-  SDL_Surface* getSurface() const { return _surface.get(); }
-
- protected:
-  SDL_Surface* outputSurface() override { return _surface.get(); }
-
- private:
-  OffscreenRenderer(SurfacePtr surface, GLView& view);
-  SurfacePtr _surface;
+  SDL_Surface* getSurface() const { return surface.get(); }
 };
 
 }  // namespace ge

@@ -74,18 +74,28 @@ SDL_Vertex centroid(const SDL_Vertex& v0, const SDL_Vertex& v1, const SDL_Vertex
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int widthPx, int heightPx, GLView& view)
-    : _renderer(renderer), _width(widthPx), _height(heightPx), _view(&view) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, GLView& view, OutputSurface outputSurface)
+    : _renderer(renderer), _outputSurface(std::move(outputSurface)), _view(&view) {
   if (_renderer == nullptr) return;
+  updateOutputSize();
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
   SDL_RendererInfo info{};
   _software = SDL_GetRendererInfo(_renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   _deletionListener = Texture2D::addDeletionListener([this](const Texture2D* texture) { dropTexture(texture); });
 }
 
-SdlRenderer::~SdlRenderer() { shutdown(); }
+SdlRenderer::~SdlRenderer() {
+  if (_deletionListener >= 0) Texture2D::removeDeletionListener(_deletionListener);
+  for (auto& [texture, uploaded] : _textures) SDL_DestroyTexture(uploaded.texture);
+  if (_renderer != nullptr) SDL_DestroyRenderer(_renderer);
+}
+
+void SdlRenderer::updateOutputSize() {
+  if (_renderer != nullptr) SDL_GetRendererOutputSize(_renderer, &_width, &_height);
+}
 
 void SdlRenderer::beginFrame(Color4B clearColor) {
+  updateOutputSize();
   _batchVertices.clear();
   _batchIndices.clear();
   _batchTexture = nullptr;
@@ -186,7 +196,7 @@ SDL_Rect SdlRenderer::drawableArea() const {
 // The output's pixels, once SDL has drawn everything sent before; empty
 // when the backend does not hand them out or they are not the output's.
 PixelTarget SdlRenderer::ownPixels() {
-  SDL_Surface* surface = outputSurface();
+  SDL_Surface* surface = _outputSurface ? _outputSurface() : nullptr;
   if (surface == nullptr || surface->w != _width || surface->h != _height) return {};
   const PixelTarget target = pixelTargetOf(surface);
   if (target.pixels != nullptr) SDL_RenderFlush(_renderer);
@@ -309,12 +319,16 @@ void SdlRenderer::popClip() {
   applyClip();
 }
 
-void SdlRenderer::endFrame() { flush(); }
+void SdlRenderer::endFrame() { drawQueued(); }
+
+void SdlRenderer::drawQueued() {
+  flush();
+  if (_renderer != nullptr) SDL_RenderFlush(_renderer);
+}
 
 Image SdlRenderer::readFrame() {
-  flush();
+  drawQueued();
   if (_renderer == nullptr) return {};
-  SDL_RenderFlush(_renderer);
   SurfacePtr frame = makeRGBA32Surface(_width, _height);
   if (!frame) return {};
   if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, frame->pixels, frame->pitch) != 0) {
@@ -322,15 +336,6 @@ Image SdlRenderer::readFrame() {
     return {};
   }
   return Image(std::move(frame));
-}
-
-bool SdlRenderer::saveScreenshot(const std::string& path) {
-  Image frame = readFrame();
-  if (frame.isNull() || !frame.saveToPNG(path)) {
-    log("RENDER: cannot write the screenshot %s", path.c_str());
-    return false;
-  }
-  return true;
 }
 
 // The view's own transform places design points in the window, the one that
@@ -361,20 +366,6 @@ void SdlRenderer::flush() {
   }
   _batchVertices.clear();
   _batchIndices.clear();
-}
-
-void SdlRenderer::setOutputSize(int widthPx, int heightPx) {
-  _width = widthPx;
-  _height = heightPx;
-}
-
-void SdlRenderer::shutdown() {
-  if (_deletionListener >= 0) Texture2D::removeDeletionListener(_deletionListener);
-  _deletionListener = -1;
-  for (auto& [texture, uploaded] : _textures) SDL_DestroyTexture(uploaded.texture);
-  _textures.clear();
-  if (_renderer != nullptr) SDL_DestroyRenderer(_renderer);
-  _renderer = nullptr;
 }
 
 // A quarter-turned triangle goes as three around its centroid (see swapsAxes).

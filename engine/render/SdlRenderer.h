@@ -1,5 +1,6 @@
 #pragma once
-// The drawing both SDL backends share: design points to window pixels through
+// Drawing through an SDL renderer (the window's, or the software one of an
+// off-screen surface): design points to output pixels through
 // the GLView's scale (y flipped: design y grows upwards, pixel y downwards),
 // triangles through SDL_RenderGeometry, nested clips as SDL clip rectangles,
 // and one SDL_Texture per Texture2D, made on first use and dropped when the
@@ -11,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -18,20 +20,28 @@
 
 #include "core/GLView.h"
 #include "core/Ref.h"
-#include "core/Renderer.h"
 #include "render/PixelBlend.h"
+#include "render/ReadableRenderer.h"
 #include "resources/Image.h"
 
 namespace ge {
 
 class Texture2D;
 
-class SdlRenderer : public Renderer {
+class SdlRenderer : public ReadableRenderer {
  public:
   // What the software renderer draws into and keeps its textures in: SDL's
   // own blitters are fastest between surfaces of this format.
   static constexpr Uint32 kSoftwareFormat = SDL_PIXELFORMAT_ARGB8888;
+  // The surface SDL's software renderer draws into, when the owner can hand
+  // it out (null otherwise): see-through fills and turned copies are then
+  // drawn into it directly (SDL's own drawing flushed first), with SDL's
+  // sums, faster.
+  using OutputSurface = std::function<SDL_Surface*()>;
 
+  // `renderer` (may be null: nothing is drawn) is owned from here on and
+  // destroyed with this object, before whatever it draws into.
+  SdlRenderer(SDL_Renderer* renderer, GLView& view, OutputSurface outputSurface = {});
   ~SdlRenderer() override;
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -43,10 +53,11 @@ class SdlRenderer : public Renderer {
   void popClip() override;
   void endFrame() override;
 
-  // The frame drawn so far, as an RGBA32 picture of the output's pixels.
-  Image readFrame();
-  // Writes the frame drawn so far as PNG; false (logged "RENDER: ...") on failure.
-  bool saveScreenshot(const std::string& path);
+  Image readFrame() override;
+  // Has SDL draw everything sent so far into the output.
+  void drawQueued();
+  // Reads the output's size again (a window's changes with the window).
+  void updateOutputSize();
 
   // Output size in pixels.
   int getPixelsWide() const { return _width; }
@@ -54,6 +65,7 @@ class SdlRenderer : public Renderer {
   // Design point -> output pixel (origin top-left).
   SDL_FPoint toPixels(Vec2 point) const;
   SDL_Renderer* getSdlRenderer() const { return _renderer; }
+  bool isValid() const { return _renderer != nullptr; }
   // GPU-side textures held now (tools and tests).
   size_t getTextureCount() const { return _textures.size(); }
   // Runs of triangles sent to SDL since the last beginFrame: one per change
@@ -71,22 +83,8 @@ class SdlRenderer : public Renderer {
   // Upright rectangles the engine drew itself since the last beginFrame.
   int getUprightCopyCount() const { return _uprightCopyCount; }
 
- protected:
-  // The surface SDL's software renderer draws into, when the backend can
-  // hand it out: see-through fills and turned copies are then drawn into it
-  // directly (SDL's own drawing flushed first), with SDL's sums, faster.
-  virtual SDL_Surface* outputSurface() { return nullptr; }
-  // `renderer` is owned from here on (destroyed with this object).
-  SdlRenderer(SDL_Renderer* renderer, int widthPx, int heightPx, GLView& view);
-  // Backends call this before they present or read the output.
-  void flush();
-  // The viewport can change with the window.
-  void setOutputSize(int widthPx, int heightPx);
-  // Destroys the GPU-side textures and the SDL renderer; backends call it
-  // before they free what the renderer draws into.
-  void shutdown();
-
  private:
+  void flush();
   static bool allTransparent(const Vertex* vertices, int vertexCount);
   bool outsideView(const std::vector<SDL_Vertex>& vertices) const;
   bool sentAsTurnedCopy(const Texture2D* texture, const int* indices, int indexCount);
@@ -103,6 +101,7 @@ class SdlRenderer : public Renderer {
   void applyClip();
 
   SDL_Renderer* _renderer = nullptr;
+  OutputSurface _outputSurface;
   bool _software = true;
   bool _fastPaths = true;
   int _width = 0;

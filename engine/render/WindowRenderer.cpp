@@ -8,12 +8,6 @@
 namespace ge {
 namespace {
 
-SDL_Point outputSize(SDL_Renderer* renderer) {
-  SDL_Point size{0, 0};
-  if (renderer != nullptr) SDL_GetRendererOutputSize(renderer, &size.x, &size.y);
-  return size;
-}
-
 SDL_Point windowSize(SDL_Window* window) {
   SDL_Point size{0, 0};
   if (window != nullptr) SDL_GetWindowSize(window, &size.x, &size.y);
@@ -41,23 +35,6 @@ std::string softwareGlName(SDL_Renderer* renderer) {
   return name;
 }
 
-// Sends recorded calls to the SDL drawing itself, past the recording.
-class Rasteriser : public Renderer {
- public:
-  explicit Rasteriser(SdlRenderer& target) : _target(target) {}
-  void beginFrame(Color4B clearColor) override { _target.SdlRenderer::beginFrame(clearColor); }
-  void drawTriangles(const Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                     int indexCount) override {
-    _target.SdlRenderer::drawTriangles(texture, vertices, vertexCount, indices, indexCount);
-  }
-  void pushClip(const Rect& worldRect) override { _target.SdlRenderer::pushClip(worldRect); }
-  void popClip() override { _target.SdlRenderer::popClip(); }
-  void endFrame() override { _target.SdlRenderer::endFrame(); }
-
- private:
-  SdlRenderer& _target;
-};
-
 }  // namespace
 
 bool isSoftwareGlName(std::string_view glRenderer) {
@@ -78,55 +55,44 @@ SDL_Point fitWindowSize(SDL_Point wanted, SDL_Point bounds) {
   return {std::max(1, static_cast<int>(static_cast<long long>(wanted.x) * bounds.y / wanted.y)), bounds.y};
 }
 
-WindowRenderer::WindowRenderer(SDL_Window* window, GLView& view)
-    : WindowRenderer(window, false, makeRenderer(window), view) {}
+WindowRenderer::WindowRenderer(SDL_Window* window, GLView& view) : WindowRenderer(window, false, view) {}
 
 WindowRenderer::WindowRenderer(const std::string& title, GLView& view)
     : WindowRenderer(makeWindow(title, view), true, view) {}
 
-WindowRenderer::WindowRenderer(SDL_Window* window, bool ownsWindow, GLView& view)
-    : WindowRenderer(window, ownsWindow, makeRenderer(window), view) {}
-
-WindowRenderer::WindowRenderer(SDL_Window* window, bool ownsWindow, Made made, GLView& view)
-    : SdlRenderer(made.renderer, outputSize(made.renderer).x, outputSize(made.renderer).y, view),
-      _window(window),
-      _ownsWindow(ownsWindow),
-      _accelerated(made.accelerated) {
+WindowRenderer::WindowRenderer(SDL_Window* window, bool owned, GLView& view)
+    : _window(window, WindowCloser{owned}),
+      _backend(makeRenderer(window), view, [this] { return outputSurface(); }) {
+  SDL_RendererInfo info{};
+  _accelerated = isValid() && SDL_GetRendererInfo(_backend.getSdlRenderer(), &info) == 0 &&
+                 (info.flags & SDL_RENDERER_ACCELERATED) != 0;
   const SDL_Point size = windowSize(window);
   if (size.x > 0 && size.y > 0) view.setWindowSize(static_cast<float>(size.x), static_cast<float>(size.y));
 }
 
-WindowRenderer::~WindowRenderer() {
-  // The held textures' SDL copies go while the SDL renderer is still there.
-  _frame.clear();
-  _shown.clear();
-  shutdown();
-  if (_ownsWindow && _window != nullptr) SDL_DestroyWindow(_window);
-}
+WindowRenderer::~WindowRenderer() = default;
 
 void WindowRenderer::beginFrame(Color4B clearColor) {
-  const SDL_Point size = outputSize(getSdlRenderer());
-  setOutputSize(size.x, size.y);
+  _backend.updateOutputSize();
+  _frame.beginFrame(clearColor);
   // Where design points land: two points place the view's scale and flip.
-  const SDL_FPoint origin = toPixels({0, 0}), unit = toPixels({1, 1});
-  _frame.begin(clearColor, {static_cast<float>(size.x), static_cast<float>(size.y), origin.x, origin.y, unit.x, unit.y});
+  const SDL_FPoint origin = _backend.toPixels({0, 0}), unit = _backend.toPixels({1, 1});
+  _frame.setPlacement({static_cast<float>(_backend.getPixelsWide()), static_cast<float>(_backend.getPixelsHigh()),
+                       origin.x, origin.y, unit.x, unit.y});
 }
 
 void WindowRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices, int vertexCount,
                                    const int* indices, int indexCount) {
-  GE_EXPECT(vertexCount >= 0 && indexCount % 3 == 0, "drawTriangles takes whole triangles");
-  _frame.addTriangles(texture, vertices, vertexCount, indices, indexCount);
+  _frame.drawTriangles(texture, vertices, vertexCount, indices, indexCount);
 }
 
-void WindowRenderer::pushClip(const Rect& worldRect) { _frame.addPushClip(worldRect); }
+void WindowRenderer::pushClip(const Rect& worldRect) { _frame.pushClip(worldRect); }
 
-void WindowRenderer::popClip() { _frame.addPopClip(); }
+void WindowRenderer::popClip() { _frame.popClip(); }
 
 Image WindowRenderer::readFrame() {
-  Rasteriser rasteriser(*this);
-  rasteriser.beginFrame(_frame.getClearColor());
-  _frame.replay(rasteriser);
-  return SdlRenderer::readFrame();
+  _frame.replay(_backend);
+  return _backend.readFrame();
 }
 
 void WindowRenderer::endFrame() {
@@ -135,24 +101,21 @@ void WindowRenderer::endFrame() {
     ++_unchanged;
     return;
   }
-  Rasteriser rasteriser(*this);
-  rasteriser.beginFrame(_frame.getClearColor());
-  _frame.replay(rasteriser);
-  rasteriser.endFrame();
+  _frame.replay(_backend);
   if (!_screenshotPath.empty()) {
-    const bool ok = saveScreenshot(_screenshotPath);
+    const bool ok = _backend.saveScreenshot(_screenshotPath);
     _screenshotPath.clear();
     if (auto done = std::exchange(_screenshotDone, {})) done(ok);
   }
-  SDL_RenderPresent(getSdlRenderer());
+  SDL_RenderPresent(_backend.getSdlRenderer());
   std::swap(_frame, _shown);
   _redraw = false;
   ++_presented;
 }
 
-SDL_Surface* WindowRenderer::outputSurface() {
+SDL_Surface* WindowRenderer::outputSurface() const {
   if (_accelerated || _window == nullptr) return nullptr;
-  return SDL_GetWindowSurface(_window);
+  return SDL_GetWindowSurface(_window.get());
 }
 
 void WindowRenderer::requestScreenshot(const std::string& path, std::function<void(bool)> done) {
@@ -165,8 +128,8 @@ void WindowRenderer::requestScreenshot(const std::string& path, std::function<vo
 // OpenGL that Mesa draws on the processor is slower than SDL's own software
 // renderer on the window surface, so that one is taken instead, unless
 // SDL_RENDER_DRIVER names the driver to use.
-WindowRenderer::Made WindowRenderer::makeRenderer(SDL_Window* window) {
-  if (window == nullptr) return {};
+SDL_Renderer* WindowRenderer::makeRenderer(SDL_Window* window) {
+  if (window == nullptr) return nullptr;
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (renderer != nullptr && !driverChosenByHint()) {
     const std::string drawnBy = softwareGlName(renderer);
@@ -184,11 +147,8 @@ WindowRenderer::Made WindowRenderer::makeRenderer(SDL_Window* window) {
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr) {
     log("RENDER: cannot make a renderer for the window: %s", SDL_GetError());
-    return {};
   }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer, &info);
-  return Made{renderer, (info.flags & SDL_RENDERER_ACCELERATED) != 0};
+  return renderer;
 }
 
 SDL_Window* WindowRenderer::makeWindow(const std::string& title, GLView& view) {

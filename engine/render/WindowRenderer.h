@@ -11,6 +11,7 @@
 // presented: a menu at rest costs the scene walk, not a full redraw.
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ SDL_Point fitWindowSize(SDL_Point wanted, SDL_Point bounds);
 // processor.
 bool isSoftwareGlName(std::string_view glRenderer);
 
-class WindowRenderer : public SdlRenderer {
+class WindowRenderer : public ReadableRenderer {
  public:
   // Draws into the caller's window (not owned).
   WindowRenderer(SDL_Window* window, GLView& view);
@@ -39,9 +40,12 @@ class WindowRenderer : public SdlRenderer {
   WindowRenderer(const std::string& title, GLView& view);
   ~WindowRenderer() override;
 
-  bool isValid() const { return getSdlRenderer() != nullptr; }
+  bool isValid() const { return _backend.isValid(); }
   bool isAccelerated() const { return _accelerated; }
-  SDL_Window* getWindow() const { return _window; }
+  SDL_Window* getWindow() const { return _window.get(); }
+  // What draws the recorded frames into the window.
+  SdlRenderer& backend() { return _backend; }
+  const SdlRenderer& backend() const { return _backend; }
 
   void beginFrame(Color4B clearColor) override;
   void drawTriangles(const Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
@@ -51,7 +55,7 @@ class WindowRenderer : public SdlRenderer {
   void endFrame() override;
 
   // The frame drawn so far: what is recorded is rasterised to be read.
-  Image readFrame();
+  Image readFrame() override;
   // The window's content was lost (exposed, restored): draw the next frame
   // even if it is the same.
   void redrawNextFrame() { _redraw = true; }
@@ -64,20 +68,24 @@ class WindowRenderer : public SdlRenderer {
   void requestScreenshot(const std::string& path, std::function<void(bool)> done = {});
 
  private:
-  struct Made {
-    SDL_Renderer* renderer = nullptr;
-    bool accelerated = false;
+  // Destroys the window when it was made here; declared first, so that the
+  // renderer drawing into it goes before it.
+  struct WindowCloser {
+    bool owned = false;
+    void operator()(SDL_Window* window) const {
+      if (owned) SDL_DestroyWindow(window);
+    }
   };
-  static Made makeRenderer(SDL_Window* window);
-  // SDL's software renderer draws into the window's surface.
-  SDL_Surface* outputSurface() override;
-  WindowRenderer(SDL_Window* window, bool ownsWindow, GLView& view);
-  WindowRenderer(SDL_Window* window, bool ownsWindow, Made made, GLView& view);
+  WindowRenderer(SDL_Window* window, bool owned, GLView& view);
   static SDL_Window* makeWindow(const std::string& title, GLView& view);
+  static SDL_Renderer* makeRenderer(SDL_Window* window);
+  // SDL's software renderer draws into the window's surface.
+  SDL_Surface* outputSurface() const;
 
-  SDL_Window* _window = nullptr;
-  bool _ownsWindow = false;
+  std::unique_ptr<SDL_Window, WindowCloser> _window;
+  SdlRenderer _backend;
   bool _accelerated = false;
+  // The textures they hold let go while the backend is there to drop its copies.
   FrameRecord _frame;  // being recorded
   FrameRecord _shown;  // on the screen
   bool _redraw = true;

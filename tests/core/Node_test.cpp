@@ -8,6 +8,7 @@
 #include "core/ActionManager.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListener.h"
+#include "core/NullRenderer.h"
 #include "core/Renderer.h"
 #include "core/Scheduler.h"
 
@@ -238,45 +239,40 @@ TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhenEnabled) {
   EXPECT_EQ(child->getDisplayedColor(), Color3B(255, 0, 0));
 }
 
-// Records which nodes draw, in order.
-class DrawLog : public Renderer {
- public:
-  void beginFrame(Color4B) override {}
-  void drawTriangles(const Texture2D*, const Vertex*, int, const int*, int) override {}
-  void pushClip(const Rect&) override {}
-  void popClip() override {}
-  void endFrame() override {}
-  std::vector<std::string> drawn;
-};
-
+// Writes its name and the opacity it is drawn at into `drawn`, in order.
 class DrawnNode : public Node {
  public:
-  static DrawnNode* create(const char* name) {
+  static DrawnNode* create(const char* name, std::vector<std::string>& drawn) {
     auto* n = createRef<DrawnNode>();
     n->setName(name);
+    n->_drawn = &drawn;
     return n;
   }
-  void draw(Renderer& r, const AffineTransform&, uint8_t opacity, Color3B) override {
-    static_cast<DrawLog&>(r).drawn.push_back(getName() + "@" + std::to_string(opacity));
+  void draw(Renderer&, const AffineTransform&, uint8_t opacity, Color3B) override {
+    _drawn->push_back(getName() + "@" + std::to_string(opacity));
   }
+
+ private:
+  std::vector<std::string>* _drawn = nullptr;
 };
 
 TEST_F(NodeTest, VisitDrawsChildrenBelowZeroFirstAndSkipsHiddenSubtrees) {
-  auto renderer = std::make_shared<DrawLog>();
-  driver.setRenderer(renderer);
-  DrawnNode* root = DrawnNode::create("root");
+  driver.setRenderer(std::make_shared<NullRenderer>());
+  std::vector<std::string> drawn;
+  auto node = [&](const char* name) { return DrawnNode::create(name, drawn); };
+  DrawnNode* root = node("root");
   root->setOpacity(128);
   root->setCascadeOpacityEnabled(true);
-  root->addChild(DrawnNode::create("above"), 1);
-  root->addChild(DrawnNode::create("below"), -1);
-  root->addChild(DrawnNode::create("level"), 0);
-  DrawnNode* hidden = DrawnNode::create("hidden");
-  hidden->addChild(DrawnNode::create("inside-hidden"));
+  root->addChild(node("above"), 1);
+  root->addChild(node("below"), -1);
+  root->addChild(node("level"), 0);
+  DrawnNode* hidden = node("hidden");
+  hidden->addChild(node("inside-hidden"));
   hidden->setVisible(false);
   root->addChild(hidden, 2);
   scene->addChild(root);
   driver.step();
-  EXPECT_EQ(renderer->drawn, (std::vector<std::string>{"below@128", "root@128", "level@128", "above@128"}));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"below@128", "root@128", "level@128", "above@128"}));
 }
 
 }  // namespace

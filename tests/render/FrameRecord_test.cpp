@@ -1,5 +1,5 @@
 // A frame's recorded draw calls: what makes two frames differ, and a replay
-// that sends exactly what was recorded.
+// that sends exactly what was recorded, framed by its begin and end.
 
 #include "render/FrameRecord.h"
 
@@ -29,10 +29,12 @@ struct Frame {
   Rect clip{0, 0, 100, 100};
 
   void recordInto(FrameRecord& record) const {
-    record.begin(clear, placement);
-    if (clipped) record.addPushClip(clip);
-    record.addTriangles(texture, quad, 4, indices, 6);
-    if (clipped) record.addPopClip();
+    record.beginFrame(clear);
+    record.setPlacement(placement);
+    if (clipped) record.pushClip(clip);
+    record.drawTriangles(texture, quad, 4, indices, 6);
+    if (clipped) record.popClip();
+    record.endFrame();
   }
 };
 
@@ -69,21 +71,35 @@ TEST(FrameRecordTest, AnyChangeToWhatIsDrawnMakesAnotherFrame) {
   }
 }
 
-// Records what reaches it, as text.
-class CallLog : public Renderer {
- public:
-  void beginFrame(Color4B) override { calls.push_back("begin"); }
-  void drawTriangles(const Texture2D* texture, const Vertex* v, int vertexCount, const int* indices,
-                     int indexCount) override {
-    std::string call = texture ? "textured" : "flat";
-    for (int i = 0; i < vertexCount; ++i) call += " " + std::to_string(int(v[i].position.x));
-    for (int i = 0; i < indexCount; ++i) call += " " + std::to_string(indices[i]);
-    calls.push_back(call);
-  }
-  void pushClip(const Rect& r) override { calls.push_back("clip " + std::to_string(int(r.size.width))); }
-  void popClip() override { calls.push_back("pop"); }
-  void endFrame() override { calls.push_back("end"); }
+// What reaches a renderer, as text: the calls a record holds.
+std::vector<std::string> callsOf(const FrameRecord& record) {
   std::vector<std::string> calls;
+  for (size_t i = 0; i < record.getCallCount(); ++i) {
+    const FrameRecord::Call c = record.getCall(i);
+    switch (c.kind) {
+      case FrameRecord::Kind::Triangles: {
+        std::string call = c.texture ? "textured" : "flat";
+        for (const Vertex& v : c.vertices) call += " " + std::to_string(int(v.position.x));
+        for (int index : c.indices) call += " " + std::to_string(index);
+        calls.push_back(call);
+        break;
+      }
+      case FrameRecord::Kind::PushClip: calls.push_back("clip " + std::to_string(int(c.clip.size.width))); break;
+      case FrameRecord::Kind::PopClip: calls.push_back("pop"); break;
+    }
+  }
+  return calls;
+}
+
+// Counts the frames it is given around the calls.
+class FrameCounter : public FrameRecord {
+ public:
+  void beginFrame(Color4B clear) override {
+    ++begun;
+    FrameRecord::beginFrame(clear);
+  }
+  void endFrame() override { ++ended; }
+  int begun = 0, ended = 0;
 };
 
 TEST(FrameRecordTest, ReplaySendsTheCallsInTheOrderRecorded) {
@@ -92,15 +108,20 @@ TEST(FrameRecordTest, ReplaySendsTheCallsInTheOrderRecorded) {
   const Vertex b[3] = {{{7, 0}, kWhite, {}}, {{8, 0}, kWhite, {}}, {{9, 0}, kWhite, {}}};
   const int tri[3] = {2, 1, 0};
   FrameRecord record;
-  record.begin(kBlack, {});
-  record.addTriangles(red.get(), a, 4, kQuad, 6);
-  record.addPushClip(Rect(0, 0, 50, 50));
-  record.addTriangles(nullptr, b, 3, tri, 3);
-  record.addPopClip();
-  CallLog log;
-  record.replay(log);
+  record.beginFrame(kBlue);
+  record.drawTriangles(red.get(), a, 4, kQuad, 6);
+  record.pushClip(Rect(0, 0, 50, 50));
+  record.drawTriangles(nullptr, b, 3, tri, 3);
+  record.popClip();
+  record.endFrame();
   const std::vector<std::string> expected = {"textured 1 2 3 4 0 1 2 1 3 2", "clip 50", "flat 7 8 9 2 1 0", "pop"};
-  EXPECT_EQ(log.calls, expected);
+  EXPECT_EQ(callsOf(record), expected);
+  FrameCounter replayed;
+  record.replay(replayed);
+  EXPECT_EQ(callsOf(replayed), expected);
+  EXPECT_EQ(replayed.getClearColor(), kBlue);
+  EXPECT_EQ(replayed.begun, 1);
+  EXPECT_EQ(replayed.ended, 1);
 }
 
 // The record holds what it drew: a texture dropped by its sprite lives on

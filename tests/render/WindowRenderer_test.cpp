@@ -57,8 +57,8 @@ TEST_F(WindowRendererTest, DrawsIntoItsOwnWindowAndWritesTheShownFrame) {
   std::filesystem::remove(path);
   Image shot = Image::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path);
   ASSERT_FALSE(shot.isNull());
-  ASSERT_EQ(shot.getWidth(), renderer.getPixelsWide());
-  const SDL_FPoint centre = renderer.toPixels({200, 100});
+  ASSERT_EQ(shot.getWidth(), renderer.backend().getPixelsWide());
+  const SDL_FPoint centre = renderer.backend().toPixels({200, 100});
   const auto* p = static_cast<const uint8_t*>(shot.getSurface()->pixels) +
                   int(centre.y) * shot.getSurface()->pitch + int(centre.x) * 4;
   EXPECT_EQ(Color4B(p[0], p[1], p[2], 255), kGreen);
@@ -225,7 +225,7 @@ TEST_F(WindowRendererTest, DrawsTurnedAndSeeThroughPicturesAsTheOffscreenBackend
   root->visit(window, AffineTransform::IDENTITY, 255, Color3B::WHITE);
   const Image drawnInWindow = window.readFrame();
   window.endFrame();
-  EXPECT_EQ(window.getTurnedCopyCount(), 1);
+  EXPECT_EQ(window.backend().getTurnedCopyCount(), 1);
 
   Canvas canvas(Size(640, 360));
   canvas.draw(root.get());
@@ -242,6 +242,24 @@ TEST_F(WindowRendererTest, DrawsTurnedAndSeeThroughPicturesAsTheOffscreenBackend
                              static_cast<const uint8_t*>(b->pixels) + y * b->pitch, a->w * 4) != 0;
   }
   EXPECT_EQ(differing, 0) << "rows that differ";
+}
+
+// Code that holds the window as any renderer it can read back from (a
+// screenshot helper) reads the frame with what was recorded drawn, not the
+// output as it was before.
+TEST_F(WindowRendererTest, ReadThroughTheReadingInterfaceTheFrameHasItsCallsDrawn) {
+  WindowRenderer window("test", *view);
+  ASSERT_TRUE(window.isValid());
+  RefPtr<Sprite> sprite = Sprite::createWithTexture(solidTexture(80, 80, kGreen));
+  sprite->setPosition(300, 200);
+  ReadableRenderer& readable = window;
+  readable.beginFrame(kBlack);
+  sprite->visit(readable, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+  const Image frame = readable.readFrame();
+  readable.endFrame();
+  ASSERT_FALSE(frame.isNull());
+  const Vec2 centre = view->pointsToPixels({300, 200});
+  EXPECT_EQ(pixelAt(frame, int(centre.x), int(centre.y)), kGreen);
 }
 
 TEST_F(WindowRendererTest, CallersWindowIsLeftOpen) {
