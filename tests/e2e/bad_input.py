@@ -7,10 +7,13 @@ when it has an event log.
 Run one case:  GUNSIM=... GUNSIM_ASSETS=... GUNSIM_PACKED=... python3 bad_input.py UnusableAssets
 """
 
+import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
+import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
@@ -18,6 +21,7 @@ import e2elib
 
 ROOT = os.path.dirname(os.path.dirname(e2elib.HERE))
 DEMO_SH = os.path.join(ROOT, "scripts", "demo.sh")
+RUN_SH = os.path.join(ROOT, "scripts", "run.sh")
 PARALLEL = 4
 
 
@@ -233,7 +237,8 @@ class ClosingLog(unittest.TestCase):
 class ReadmeExamples(unittest.TestCase):
     """scripts/run.sh without a display plays scripts/demo.sh: each example
     the README gives, headless, plays to its end and leaves its screenshots;
-    a demo that fails leaves the last good one as it was."""
+    a demo that fails, asks for help, is cut short or interrupted leaves the
+    last good one as it was."""
 
     CASES = [  # arguments, the screenshots made
         ([], {"preload", "menu", "browser", "range", "reload", "unlock", "bottles", "bottle-hit", "revolver",
@@ -285,23 +290,70 @@ class ReadmeExamples(unittest.TestCase):
                 events = e2elib.read_log(os.path.join(build, "demo", "events.jsonl"))
                 self.assertTrue(any(e["type"] == "scene" for e in events))
 
-    def test_a_failed_demo_keeps_the_last_one(self):
-        build = self.fake_build("kept")
+    # arguments, the status, the stream and the text it starts with
+    NOT_TO_THE_END = [
+        (["--gun", "99:99"], 2, "err", "gunsim: --gun 99:99: "),
+        (["--bogus"], 2, "err", "gunsim: unknown option"),
+        (["--help"], 0, "out", "usage: scripts/demo.sh BUILD"),
+        (["--gun", "08:02", "-h"], 0, "out", "usage: scripts/demo.sh BUILD"),
+        (["--gun", "08:02", "--frames", "30"], 1, "err", "demo.sh: the run ended before its script did"),
+    ]
+
+    def kept_build(self, name):
+        """A build holding a finished bomb demo, and its event log's bytes."""
+        build = self.fake_build(name)
         status, _, err = self.demo(build, ["--gun", "08:02"])
         self.assertEqual(status, 0, err)
         with open(os.path.join(build, "demo", "events.jsonl"), "rb") as f:
-            before = f.read()
-        for args in (["--gun", "99:99"], ["--bogus"]):
-            with self.subTest(" ".join(args)):
-                status, _, err = self.demo(build, args)
-                self.assertEqual(status, 2, err)
-                self.assertTrue(err.startswith("gunsim: "), err)
-                with open(os.path.join(build, "demo", "events.jsonl"), "rb") as f:
-                    self.assertEqual(f.read(), before)
-                self.assertEqual(sorted(os.listdir(os.path.join(build, "demo", "screenshots"))),
-                                 ["bomb-armed.png", "bomb.png"])
-                self.assertEqual(sorted(os.listdir(build)), ["bin", "demo"])
+            return build, f.read()
 
+    def assert_kept(self, build, events):
+        with open(os.path.join(build, "demo", "events.jsonl"), "rb") as f:
+            self.assertEqual(f.read(), events)
+        self.assertEqual(sorted(os.listdir(os.path.join(build, "demo", "screenshots"))),
+                         ["bomb-armed.png", "bomb.png"])
+        self.assertEqual(sorted(os.listdir(build)), ["bin", "demo"])
+
+    def test_a_demo_that_does_not_play_to_its_end_keeps_the_last_one(self):
+        build, events = self.kept_build("kept")
+        for args, expected, stream, start in self.NOT_TO_THE_END:
+            with self.subTest(" ".join(args)):
+                status, out, err = self.demo(build, args)
+                self.assertEqual(status, expected, err)
+                self.assertTrue({"out": out, "err": err}[stream].startswith(start), (out, err))
+                if "-h" in args or "--help" in args:
+                    self.assertIn("usage: gunsim", out)
+                    self.assertEqual(err, "")
+                self.assert_kept(build, events)
+
+    def test_an_interrupted_demo_keeps_the_last_one(self):
+        build, events = self.kept_build("interrupted")
+        # Its own process group, as a terminal's Ctrl-C reaches the script and the host together.
+        proc = subprocess.Popen(["bash", DEMO_SH, build], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                text=True, start_new_session=True)
+        deadline = time.monotonic() + 120
+        while not glob.glob(os.path.join(build, "demo.new.*", "events.jsonl")) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        os.killpg(proc.pid, signal.SIGINT)
+        _, err = proc.communicate(timeout=120)
+        self.assertEqual(proc.returncode, 130, err)
+        self.assertIn("interrupted", err)
+        self.assert_kept(build, events)
+
+    def test_demo_without_a_build_folder_gives_its_usage(self):
+        proc = subprocess.run(["bash", DEMO_SH], capture_output=True, text=True, timeout=60)
+        self.assertEqual(proc.returncode, 2)
+        self.assertEqual(proc.stderr, "usage: scripts/demo.sh BUILD [gunsim options]\n")
+
+    def test_run_help_neither_installs_nor_builds_nor_plays(self):
+        build, events = self.kept_build("run-help")
+        proc = subprocess.run(["bash", RUN_SH, "--help"], capture_output=True, text=True, timeout=60,
+                              env=dict(os.environ, GE_BUILD_DIR=build))
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertTrue(proc.stdout.startswith("usage: scripts/run.sh"), proc.stdout)
+        self.assertIn("usage: gunsim", proc.stdout)
+        self.assertNotIn("install-deps", proc.stdout + proc.stderr)
+        self.assert_kept(build, events)
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
