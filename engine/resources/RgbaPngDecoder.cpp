@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "resources/ZlibStreamCheck.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -231,6 +233,8 @@ SurfacePtr decodeRgbaPng(const uint8_t* bytes, size_t size, uint32_t maxSide) {
   // the inflated rows, and the pixels end up at its start.
   const uint64_t filteredSize = (uint64_t{header.width} * kPixelBytes + 1) * header.height;
   if (filteredSize > std::numeric_limits<size_t>::max() / 2) return nullptr;
+  // Walked before anything is allocated: a damaged stream costs no picture's memory.
+  if (!zlibStreamInflatesAsZlibDoes(data.data(), data.size(), filteredSize)) return nullptr;
   auto* pixels = static_cast<uint8_t*>(SDL_malloc(static_cast<size_t>(filteredSize)));
   if (pixels == nullptr) return nullptr;
   if (!inflateExactly(data, pixels, static_cast<size_t>(filteredSize)) || !undoFilters(pixels, header)) {

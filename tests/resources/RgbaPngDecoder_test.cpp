@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DeflateFixtures.h"
 #include "ResourcesTestSupport.h"
 #include "resources/Image.h"
 
@@ -112,7 +113,8 @@ Bytes randomPixels(const PngSpec& spec, unsigned seed) {
   return pixels;
 }
 
-Bytes makePng(const PngSpec& spec, const Bytes& filteredOrEmpty = {}) {
+// The PNG around a zlib stream given as it is.
+Bytes makePngAround(const PngSpec& spec, const Bytes& stream) {
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes header;
   putBigEndian(header, spec.width);
@@ -120,14 +122,6 @@ Bytes makePng(const PngSpec& spec, const Bytes& filteredOrEmpty = {}) {
   header.insert(header.end(), {spec.bitDepth, spec.colourType, 0, 0, spec.interlace});
   putChunk(png, "IHDR", header);
   if (spec.chunkBeforeData) putChunk(png, spec.chunkBeforeData->c_str(), Bytes{0, 0, 0x45, 0x55});
-  Bytes filtered = filteredOrEmpty;
-  if (filtered.empty()) {
-    const int filter = spec.filter;
-    filtered = filterRows(randomPixels(spec, spec.width * 31 + spec.height), pixelBytes(spec) * spec.width,
-                          pixelBytes(spec),
-                          [filter](size_t row) { return filter >= 0 ? filter : static_cast<int>(row % 5); });
-  }
-  const Bytes stream = zlibCompress(filtered);
   const size_t piece = stream.size() / spec.idatPieces + 1;
   for (size_t at = 0, n = 0; at < stream.size(); at += piece, ++n) {
     if (n == 1 && spec.chunkBetweenData) putChunk(png, "tEXt", Bytes{'k', 0, 'v'});
@@ -136,6 +130,17 @@ Bytes makePng(const PngSpec& spec, const Bytes& filteredOrEmpty = {}) {
   }
   if (spec.withEnd) putChunk(png, "IEND", {});
   return png;
+}
+
+Bytes makePng(const PngSpec& spec, const Bytes& filteredOrEmpty = {}) {
+  Bytes filtered = filteredOrEmpty;
+  if (filtered.empty()) {
+    const int filter = spec.filter;
+    filtered = filterRows(randomPixels(spec, spec.width * 31 + spec.height), pixelBytes(spec) * spec.width,
+                          pixelBytes(spec),
+                          [filter](size_t row) { return filter >= 0 ? filter : static_cast<int>(row % 5); });
+  }
+  return makePngAround(spec, zlibCompress(filtered));
 }
 
 // What libpng's simplified reader makes of the bytes, as Image::decode asks it.
@@ -270,6 +275,43 @@ TEST(RgbaPngDecoderTest, RefusesEverythingElseAndLibpngStillDecidesIt) {
     if (c.maxSide == kMaxSide) {
       EXPECT_EQ(imagePixels(c.png), expected) << c.name;
     }
+  }
+}
+
+// Rows all alike, so the stream's matches reach one row back, here 401
+// bytes; the header then claims a 256-byte window. zlib, fed row by row as
+// libpng feeds it, cannot reach that far at a row's start.
+Bytes withWindowSmallerThanItsMatches() {
+  const PngSpec spec = PngSpec().size(100, 4).rowFilter(0);
+  Bytes filtered;
+  for (uint32_t row = 0; row < spec.height; ++row) {
+    filtered.push_back(0);
+    for (uint32_t i = 0; i < spec.width * 4; ++i) filtered.push_back(static_cast<uint8_t>(i * 7 % 251));
+  }
+  Bytes stream = zlibCompress(filtered);
+  stream[0] = 0x08;
+  stream[1] = 0;
+  while ((stream[0] * 256 + stream[1]) % 31 != 0) ++stream[1];
+  return makePngAround(spec, stream);
+}
+
+// Compressed data that every checksum vouches for but zlib refuses: the
+// quick path must not draw what its inflater makes of it.
+TEST(RgbaPngDecoderTest, RefusesCompressedDataZlibRefuses) {
+  std::vector<std::pair<std::string, Bytes>> cases;
+  for (const restest::CraftedStream& c : restest::craftedStreams()) {
+    // Zero bytes: rows of no filter and transparent pixels, 1x1 or 9x7.
+    const PngSpec spec = c.outputSize == 5 ? PngSpec().size(1, 1) : PngSpec().size(9, 7);
+    ASSERT_EQ((spec.width * 4 + 1) * spec.height, c.outputSize) << c.name;
+    cases.emplace_back(c.name, makePngAround(spec, c.zlib));
+  }
+  cases.emplace_back("a window smaller than the matches reach", withWindowSmallerThanItsMatches());
+  for (const auto& [name, png] : cases) {
+    EXPECT_EQ(detail::decodeRgbaPng(png.data(), png.size(), kMaxSide), nullptr) << name;
+    EXPECT_EQ(libpngPixels(png), std::nullopt) << name << ": libpng reads the fixture";
+    restest::LogTap log;
+    EXPECT_TRUE(Image::decode(png.data(), png.size(), "damaged.png").isNull()) << name;
+    EXPECT_TRUE(log.contains("TEXTURE: cannot decode damaged.png")) << name;
   }
 }
 
