@@ -74,6 +74,19 @@ std::vector<IndexEntry> entriesFor(const Json::Value& root, const std::string& n
   return entriesIn(*list, name);
 }
 
+const std::vector<IndexEntry>& IndexEntries::lookUp(const Json::Value& root, const std::string& name) {
+  static const std::vector<IndexEntry> kNone;
+  if (!root.isObject()) return kNone;  // not loaded (yet): nothing to remember
+  auto it = _byName.find(name);
+  if (it == _byName.end()) it = _byName.emplace(name, entriesFor(root, name)).first;
+  return it->second;
+}
+
+IndexEntries& packageIndexEntries() {
+  static IndexEntries entries;
+  return entries;
+}
+
 std::vector<IndexEntry> entriesIn(const Json::Value& list, const std::string& name) {
   std::vector<IndexEntry> entries;
   if (list.isNull()) return entries;

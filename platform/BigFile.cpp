@@ -3,6 +3,7 @@
 #include "platform/BigFile.h"
 
 #include "core/Log.h"
+#include "platform/detail/ArchiveIndex.h"
 #include "platform/detail/ArchiveLock.h"
 #include "platform/detail/JavaSide.h"
 #include "resources/FileUtils.h"
@@ -92,6 +93,7 @@ void BigFile::resetForTests() {
     s_sharedBigFile = nullptr;
   }
   confFileRoot = Json::Value();
+  packageIndexEntries().clear();
   floorsConfRootData = Json::Value();
   bigfilefloors_buffer.reset();
   bigfilefloors_size = 0;

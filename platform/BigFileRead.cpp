@@ -40,6 +40,18 @@ std::optional<ge::FileRange> readEntryRange(const std::string& resolved, const I
   return ge::FileUtils::getInstance()->getFileRange(resolved, offset, length);
 }
 
+// The usual entry lies inside its archive: its bytes alone are read, and
+// getting all of them proves it fits. Anything else (nothing at all, a short
+// read, an empty or misplaced entry) is looked at again with the archive's
+// size, which tells the reasons apart.
+std::optional<ge::Data> readFittingEntry(const std::string& resolved, const IndexEntry& entry) {
+  if (entry.start < 0 || entry.len <= 0) return std::nullopt;
+  std::optional<ge::Data> bytes = ge::FileUtils::getInstance()->getFileBytes(
+      resolved, static_cast<uint64_t>(entry.start), static_cast<size_t>(entry.len));
+  if (!bytes || bytes->getSize() != static_cast<size_t>(entry.len)) return std::nullopt;
+  return bytes;
+}
+
 OwnedBytes decipheredCopy(const unsigned char* entryBytes, const IndexEntry& entry, ArchiveKey& key) {
   OwnedBytes bytes = copyOf(entryBytes, static_cast<size_t>(entry.len));
   if (bytes) BigFile::rc4_crypt(key.c_str(), bytes.get(), static_cast<unsigned long>(entry.len));
@@ -125,7 +137,7 @@ const unsigned char* BigFile::readPatchEntriesLocked(const std::string& name, co
 
 // Synchronous and asynchronous reads take the same way: only the entry's range.
 const unsigned char* BigFile::readPackageEntriesLocked(const std::string& name, bool /*sync*/, long* size) {
-  const std::vector<IndexEntry> entries = entriesFor(confRootLocked(), name);
+  const std::vector<IndexEntry>& entries = packageIndexEntries().lookUp(confRootLocked(), name);
   if (entries.empty()) return nullptr;
   auto key = makeArchiveKey(fetchPackNameLocked(), name);
   if (!key) return nullptr;
@@ -137,6 +149,11 @@ const unsigned char* BigFile::readPackageEntriesLocked(const std::string& name, 
     }
     const std::string resolved = files->fullPathForFilename(entry.tarfile);
     if (resolved == entry.tarfile) continue;  // not shipped: try the next location
+    if (const std::optional<ge::Data> fitting = readFittingEntry(resolved, entry)) {
+      OwnedBytes bytes = decipheredCopy(fitting->getBytes(), entry, *key);
+      if (!bytes) return nullptr;
+      return storeLocked(name, std::move(bytes), entry.len, size);
+    }
     // An empty archive reads as unreadable, as a whole-file read of it does.
     const std::optional<ge::FileRange> range = readEntryRange(resolved, entry);
     if (!range || range->fileSize == 0) {
@@ -196,7 +213,7 @@ const bigfile_detail::IndexEntry* firstPresent(const std::vector<IndexEntry>& en
 char* BigFile::readTarNameFromConf(const char* name) {
   if (name == nullptr) return nullptr;
   ArchiveReadLock lock(archiveReadMutex());
-  const std::vector<IndexEntry> entries = entriesFor(confRootLocked(), name);
+  const std::vector<IndexEntry>& entries = packageIndexEntries().lookUp(confRootLocked(), name);
   const IndexEntry* entry = firstPresent(entries);
   return entry ? strdup(entry->tarfile.c_str()) : nullptr;
 }
@@ -204,7 +221,7 @@ char* BigFile::readTarNameFromConf(const char* name) {
 char* BigFile::getOffsetAndLen(const char* name) {
   if (name == nullptr) return nullptr;
   ArchiveReadLock lock(archiveReadMutex());
-  const std::vector<IndexEntry> entries = entriesFor(confRootLocked(), name);
+  const std::vector<IndexEntry>& entries = packageIndexEntries().lookUp(confRootLocked(), name);
   const IndexEntry* entry = firstPresent(entries);
   if (entry == nullptr) return nullptr;
   char text[32];

@@ -4,7 +4,9 @@
 // and compare medians.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +77,7 @@ class Package {
       writer.add("Small.ccbi", "ccb_0.pak", pattern(kSmallEntrySize), "ccb/UI/Small.ccbi");
     }
     if (!writer.write(_dir)) std::abort();
+    _archivePath = _dir + "/ccb_0.pak";
     ge::FileUtils::getInstance()->setSearchPaths({_dir});
     ge::FileUtils::getInstance()->setWritablePath(_dir + "/writable");
     BigFile::setPackName(kPack);
@@ -85,8 +88,11 @@ class Package {
     std::filesystem::remove_all(_dir);
   }
 
+ const std::string& archivePath() const { return _archivePath; }
+
  private:
   std::string _dir;
+  std::string _archivePath;
 };
 
 void readOnce() {
@@ -148,6 +154,26 @@ void BM_UncachedRead1KiBFromArchiveOf(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSmallEntrySize));
 }
 BENCHMARK(BM_UncachedRead1KiBFromArchiveOf)->Arg(2 << 10)->Arg(16 << 20)->Unit(benchmark::kMicrosecond);
+
+// The limit beside the uncached read: what any reader of one enciphered
+// entry has to do at least, with the path and the place already known (open,
+// pread, close, a block for the caller, the cipher under the entry's key).
+void BM_OpenPreadDecipher1KiB(benchmark::State& state) {
+  Package package(static_cast<size_t>(state.range(0)));
+  const std::string key = std::string(kPack) + "Small.ccbi";
+  const off_t offset = static_cast<off_t>(state.range(0) - kSmallEntrySize);
+  for (auto _ : state) {
+    const int fd = ::open(package.archivePath().c_str(), O_RDONLY | O_CLOEXEC);
+    auto* bytes = static_cast<unsigned char*>(std::malloc(kSmallEntrySize));
+    if (fd < 0 || bytes == nullptr || ::pread(fd, bytes, kSmallEntrySize, offset) != kSmallEntrySize) std::abort();
+    ::close(fd);
+    BigFile::rc4_crypt(key.c_str(), bytes, kSmallEntrySize);
+    benchmark::DoNotOptimize(bytes);
+    std::free(bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSmallEntrySize));
+}
+BENCHMARK(BM_OpenPreadDecipher1KiB)->Arg(2 << 10)->Arg(16 << 20)->Unit(benchmark::kMicrosecond);
 
 void BM_NewAndMemcpy1KiB(benchmark::State& state) {
   std::vector<unsigned char> from = pattern(kSmallEntrySize);

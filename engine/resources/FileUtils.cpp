@@ -86,7 +86,9 @@ Data readWholeFile(const std::string& path, bool& readable) {
   return data;
 }
 
-std::optional<FileRange> readFileRange(const std::string& path, uint64_t offset, size_t length) {
+// Without `sized` the file's size is not asked for (it stays 0): the read
+// just stops where the file ends.
+std::optional<FileRange> readFileRange(const std::string& path, uint64_t offset, size_t length, bool sized) {
   struct Descriptor {
     int fd;
     ~Descriptor() {
@@ -95,18 +97,18 @@ std::optional<FileRange> readFileRange(const std::string& path, uint64_t offset,
   } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   const int fd = file.fd;
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
+  if (fd < 0 || (sized && ::fstat(fd, &st) != 0)) {
     log("FILES: cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
     return std::nullopt;
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (sized && !S_ISREG(st.st_mode)) {
     log("FILES: cannot read \"%s\": not a file", path.c_str());
     return std::nullopt;
   }
   FileRange range;
   range.fileSize = static_cast<uint64_t>(st.st_size);
-  if (offset >= range.fileSize || length == 0) return range;
-  const size_t want = static_cast<size_t>(std::min<uint64_t>(length, range.fileSize - offset));
+  if ((sized && offset >= range.fileSize) || length == 0) return range;
+  const size_t want = sized ? static_cast<size_t>(std::min<uint64_t>(length, range.fileSize - offset)) : length;
   auto* bytes = static_cast<uint8_t*>(std::malloc(want));
   if (bytes == nullptr) {
     log("FILES: no memory for \"%s\" (%zu bytes)", path.c_str(), want);
@@ -121,7 +123,7 @@ std::optional<FileRange> readFileRange(const std::string& path, uint64_t offset,
       std::free(bytes);
       return std::nullopt;
     }
-    if (n == 0) break;  // a file that shrank meanwhile: what was there
+    if (n == 0) break;  // the end of the file, or a file that shrank meanwhile: what was there
     got += static_cast<size_t>(n);
   }
   range.bytes.fastSet(bytes, got);
@@ -298,6 +300,17 @@ Data FileUtils::readThroughHook(const std::string& name, HookRead read, bool* re
 }
 
 std::optional<FileRange> FileUtils::getFileRange(const std::string& name, uint64_t offset, size_t length) {
+  return readRangeThroughHook(name, offset, length, true);
+}
+
+std::optional<Data> FileUtils::getFileBytes(const std::string& name, uint64_t offset, size_t length) {
+  std::optional<FileRange> range = readRangeThroughHook(name, offset, length, false);
+  if (!range) return std::nullopt;
+  return std::move(range->bytes);
+}
+
+std::optional<FileRange> FileUtils::readRangeThroughHook(const std::string& name, uint64_t offset, size_t length,
+                                                         bool sized) {
   std::string resolved = fullPathForFilename(name);
   if (FileReadHook* hook = _hook.load()) {
     std::optional<FileRange> out;
@@ -307,7 +320,7 @@ std::optional<FileRange> FileUtils::getFileRange(const std::string& name, uint64
     log("FILES: cannot find \"%s\"", name.c_str());
     return std::nullopt;
   }
-  return readFileRange(resolved, offset, length);
+  return readFileRange(resolved, offset, length, sized);
 }
 
 // --- end of the hooked reads ---

@@ -86,6 +86,10 @@ class FileUtils {
   // reading the rest of the file. Nothing (and a log line) when the file
   // cannot be read; an offset past the end gives no bytes and the size.
   std::optional<FileRange> getFileRange(const std::string& name, uint64_t offset, size_t length);
+  // The same range's bytes alone, for a reader that checks the length it got
+  // against the length it knows: it spares the question of the file's size,
+  // a system call on every read of a packed entry.
+  std::optional<Data> getFileBytes(const std::string& name, uint64_t offset, size_t length);
 
   ValueMap getValueMapFromData(const char* bytes, size_t size);
   ValueVector getValueVectorFromData(const char* bytes, size_t size);
@@ -114,6 +118,7 @@ class FileUtils {
   // The one place the hooked reads meet the hook.
   // `readable`, when given, is false when the file could not be found or read (logged).
   Data readThroughHook(const std::string& name, HookRead read, bool* readable = nullptr);
+  std::optional<FileRange> readRangeThroughHook(const std::string& name, uint64_t offset, size_t length, bool sized);
   void resetState();
 
   mutable std::mutex _mutex;  // guards everything below except the hook

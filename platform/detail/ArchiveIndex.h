@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace bigfile_detail {
@@ -32,6 +33,20 @@ bool parseIndexText(const char* begin, const char* end, Json::Value& out, std::s
 std::vector<IndexEntry> entriesFor(const Json::Value& root, const std::string& name);
 // The same for a member value already looked up (`name` is for the log).
 std::vector<IndexEntry> entriesIn(const Json::Value& list, const std::string& name);
+
+// The entries under each name of the loaded package index, converted at the
+// name's first read: a loaded index does not change, and converting the JSON
+// again cost more than the read's own system calls. Used under the
+// archive-read lock; cleared whenever the index is forgotten.
+class IndexEntries {
+ public:
+  const std::vector<IndexEntry>& lookUp(const Json::Value& root, const std::string& name);
+  void clear() { _byName.clear(); }
+
+ private:
+  std::unordered_map<std::string, std::vector<IndexEntry>> _byName;
+};
+IndexEntries& packageIndexEntries();
 
 // One entry object as plain values; empty when a member has an unusable type.
 std::optional<IndexEntry> toEntry(const Json::Value& entry);

@@ -190,6 +190,30 @@ TEST_F(FileUtilsTest, RangeReadsGiveTheBytesAskedForCutAtTheEnd) {
   }
 }
 
+// The size-free read answers the same bytes for every case above.
+TEST_F(FileUtilsTest, RangeBytesAloneMatchTheRangeRead) {
+  a.write("data/archive.pak", "0123456789");
+  a.write("data/folder/inside.txt", "x");
+  files.setSearchPaths({a.path()});
+  struct Case {
+    uint64_t offset;
+    size_t length;
+    const char* name;
+  };
+  const Case cases[] = {{2, 3, "data/archive.pak"},   {0, 10, "data/archive.pak"}, {8, 5, "data/archive.pak"},
+                        {10, 4, "data/archive.pak"},  {20, 1, "data/archive.pak"}, {3, 0, "data/archive.pak"},
+                        {0, 1, "data/missing.pak"},   {0, 1, "data/folder"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.offset) + "+" + std::to_string(c.length));
+    const std::optional<FileRange> range = files.getFileRange(c.name, c.offset, c.length);
+    const std::optional<Data> bytes = files.getFileBytes(c.name, c.offset, c.length);
+    ASSERT_EQ(bytes.has_value(), range.has_value());
+    if (!bytes) continue;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes->getBytes()), bytes->getSize()),
+              std::string(reinterpret_cast<const char*>(range->bytes.getBytes()), range->bytes.getSize()));
+  }
+}
+
 struct HookCall {
   std::string kind, requested, resolved;
 };
