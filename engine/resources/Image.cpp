@@ -5,8 +5,10 @@
 #include <png.h>
 
 #include <cstring>
+#include <optional>
 
 #include "core/Log.h"
+#include "resources/ClaimedSize.h"
 #include "resources/RgbaPngDecoder.h"
 
 namespace ge {
@@ -57,6 +59,14 @@ Image decodePng(const uint8_t* bytes, size_t size, const std::string& nameForLog
   return Image(std::move(surface));
 }
 
+// Before any decoder allocates the picture its header claims.
+bool claimIsPossible(const std::optional<detail::ClaimedSize>& claim, size_t size, const std::string& nameForLog) {
+  if (!claim || claim->possible) return true;
+  log("TEXTURE: cannot decode %s: its header claims %ux%u pixels, more than %zu bytes can hold", nameForLog.c_str(),
+      claim->width, claim->height, size);
+  return false;
+}
+
 }  // namespace
 
 void SurfaceDeleter::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
@@ -80,13 +90,17 @@ Image Image::decode(const uint8_t* bytes, size_t size, const std::string& nameFo
     log("TEXTURE: no data for %s", nameForLog.c_str());
     return {};
   }
-  if (isPng(bytes, size)) return decodePng(bytes, size, nameForLog);
+  if (isPng(bytes, size)) {
+    if (!claimIsPossible(detail::claimedPngSize(bytes, size), size, nameForLog)) return {};
+    return decodePng(bytes, size, nameForLog);
+  }
   // Only the formats pictures come in: the image library's other readers
   // (its vector one leaks on damaged input) never see an asset's bytes.
   if (!isJpeg(bytes, size)) {
     log("TEXTURE: cannot decode %s: not a PNG or JPEG picture", nameForLog.c_str());
     return {};
   }
+  if (!claimIsPossible(detail::claimedJpegSize(bytes, size), size, nameForLog)) return {};
   SDL_RWops* stream = SDL_RWFromConstMem(bytes, static_cast<int>(size));
   SurfacePtr decoded(stream ? IMG_LoadTyped_RW(stream, 1, "JPG") : nullptr);
   if (!decoded) {
