@@ -16,25 +16,32 @@ FLASH_SIZES = {
 }
 
 
+FLASH_ROOM = 3  # pixels a flash keeps from the frame's edges, except the one it starts at
+
+
 def flash(w, h, seed, spread=1.0, side_jets=False, direction=1):
     """A flash that starts at the left middle of the frame and points right
     (direction -1 mirrors it, for back blasts)."""
     r = rng(seed)
     a = Art(w, h)
     cy = h / 2
-    a.blur_glow("ellipse", (w * 0.02, cy - h * 0.36, w * 0.9, cy + h * 0.36), (255, 150, 40, 150), h * 0.1)
+    a.blur_glow("ellipse", (w * 0.02, cy - h * 0.3, w * 0.86, cy + h * 0.3), (255, 150, 40, 150), h * 0.08)
     spikes = []
     n = 10
     for k in range(n):
         ang = (k / (n - 1) - 0.5) * math.pi * 0.55 * spread
-        length = (0.55 + 0.45 * r.random()) * w * (1.0 - abs(ang) * 0.6)
+        length = (0.55 + 0.45 * r.random()) * (w * 0.94 - FLASH_ROOM) * (1.0 - abs(ang) * 0.6)
         spikes.append((ang, length))
+    # Wide spreads would throw the outer spikes past the top and bottom, where
+    # the frame cuts them flat: squash the height to what the frame holds.
+    reach = max(abs(math.sin(ang)) * length for ang, length in spikes)
+    tall = min(h / w * 1.6, (h / 2 - FLASH_ROOM) / reach) if reach else 0
     outer, inner = [], []
     for k, (ang, length) in enumerate(spikes):
-        outer.append((w * 0.04 + math.cos(ang) * length, cy + math.sin(ang) * length * h / w * 1.6))
+        outer.append((w * 0.04 + math.cos(ang) * length, cy + math.sin(ang) * length * tall))
         mid = ang + math.pi * 0.55 * spread / (n - 1) / 2
         inner_len = length * 0.5
-        inner.append((w * 0.04 + math.cos(mid) * inner_len, cy + math.sin(mid) * inner_len * h / w * 1.6))
+        inner.append((w * 0.04 + math.cos(mid) * inner_len, cy + math.sin(mid) * inner_len * tall))
     star = [(w * 0.02, cy)]
     for o, i in zip(outer, inner):
         star += [o, i]
@@ -58,9 +65,15 @@ def muzzle_flashes():
         spread = {"03": 1.6, "05": 0.7}.get(code, 1.0)
         for k in (1, 2):
             frames[f"fire_{code}_{k}.png"] = flash(w, h, f"flash{code}{k}", spread, side_jets=code in ("05", "06"))
-    frames["rocket_flame_front.png"] = flash(280, 180, "rocket-front", 1.3)
-    frames["rocket_flame_back.png"] = backblast(380, 220)
+    frames["rocket_flame_front.png"] = flash(*ROCKET_FLAME_FRONT, "rocket-front", 1.3)
+    frames["rocket_flame_back.png"] = backblast(*ROCKET_FLAME_BACK)
     return frames
+
+
+# The launcher is 872 points from tail to muzzle on a 1280-point screen: both
+# flames together get what is left, so neither runs off the screen.
+ROCKET_FLAME_FRONT = (200, 140)
+ROCKET_FLAME_BACK = (180, 160)
 
 
 def backblast(w, h):
@@ -68,11 +81,15 @@ def backblast(w, h):
     smoke = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     sd = ImageDraw.Draw(smoke)
     r = rng("backblast-smoke")
+    blur = 8
     for _ in range(14):
-        x, y, s = r.uniform(0, w * 0.6), r.uniform(h * 0.2, h * 0.8), r.uniform(18, 44)
+        # each puff and its blur stay inside the frame
+        s = r.uniform(0.1, 0.2) * h
+        room = s + 2 * blur
+        x, y = r.uniform(room, w * 0.6), r.uniform(max(room, h * 0.2), min(h - room, h * 0.8))
         g = r.randint(120, 170)
         sd.ellipse((x - s, y - s, x + s, y + s), fill=(g, g, g, 110))
-    smoke = smoke.filter(ImageFilter.GaussianBlur(8))
+    smoke = smoke.filter(ImageFilter.GaussianBlur(blur))
     smoke.alpha_composite(im)
     return smoke
 
@@ -126,10 +143,10 @@ def bottle(bottle_id, w=48, h=112):
     a = Art(w, h)
     a.lw = 2
     if shape == "flask":
-        a.rect(w / 2 - 6, 8, w / 2 + 6, h - 50, with_alpha(glass, 225))
+        a.rect(w / 2 - 6, 11, w / 2 + 6, h - 50, with_alpha(glass, 225))
         a.circle(w / 2, h - 36, 22, with_alpha(glass, 225))
         a.rect(w / 2 - 14, h - 44, w / 2 + 14, h - 30, label, r=3, lw=1)
-        a.rect(w / 2 - 8, 0, w / 2 + 8, 10, P.WOOD, r=2, lw=1)
+        a.rect(w / 2 - 8, 3, w / 2 + 8, 13, P.WOOD, r=2, lw=1)
         a.line([(w / 2 - 12, h - 50), (w / 2 - 16, h - 28)], (255, 255, 255, 140), 3)
         return a.image()
     outline = _bottle_outline(shape, w, h)
@@ -151,9 +168,9 @@ def bomb_bottle(w=76, h=96):
     a = Art(w, h)
     a.circle(38, 58, 34, "#2b2e35", light=0.35)
     a.rect(28, 18, 48, 30, P.STEEL, r=3, lw=2)
-    a.line([(38, 18), (44, 8), (54, 6)], "#c9b38a", 3)
-    a.blur_glow("ellipse", (46, -2, 66, 16), (255, 190, 60, 230), 3)
-    a.circle(56, 6, 4, "#fff4b0", ink=None)
+    a.line([(38, 18), (44, 11), (54, 10)], "#c9b38a", 3)
+    a.blur_glow("ellipse", (48, 4, 64, 18), (255, 190, 60, 230), 2)
+    a.circle(56, 10, 4, "#fff4b0", ink=None)
     a.ellipse(18, 36, 34, 50, (255, 255, 255, 90), ink=None, light=0, dark=0)
     a.text(38, 62, "!", 28, P.RED, stroke=2)
     return a.image()
@@ -213,9 +230,10 @@ SHELLS = {
 
 def shell(code):
     w, h, color, kind = SHELLS[code]
-    a = Art(w + 4, h + 4)
+    # room at the sides for the rim and the hull's base, which stand out of the case
+    a = Art(w + 8, h + 4)
     a.lw = 1.5
-    x0, x1 = 2, w + 2
+    x0, x1 = 4, w + 4
     if kind == "hull":
         a.rect(x0, 2, x1, h - 12, color, r=3)
         a.rect(x0 - 1, h - 14, x1 + 1, h + 2, P.BRASS, r=2)
@@ -296,11 +314,14 @@ def explosion(step, steps=6, size=320):
     d = ImageDraw.Draw(im)
     c = size / 2
     radius = size * (0.18 + 0.3 * t)
+    blur = 2 + 3 * t
     smoke_a = int(40 + 160 * t)
     for _ in range(16):
         ang = r.uniform(0, 2 * math.pi)
         dist = r.uniform(0.2, 0.75) * radius
         s = r.uniform(0.35, 0.6) * radius
+        # the late, wide smoke keeps each puff and its blur inside the frame
+        dist = min(dist, c - s - 3 * blur)
         x, y = c + math.cos(ang) * dist, c + math.sin(ang) * dist * 0.85
         g = r.randint(60, 100)
         d.ellipse((x - s, y - s, x + s, y + s), fill=(g, g - 4, g - 8, smoke_a))
@@ -315,7 +336,7 @@ def explosion(step, steps=6, size=320):
             s = r.uniform(0.3, 0.5) * radius * scale
             x, y = c + math.cos(ang) * dist, c + math.sin(ang) * dist
             d.ellipse((x - s, y - s, x + s, y + s), fill=(*col[:3], alpha))
-    im = im.filter(ImageFilter.GaussianBlur(2 + 3 * t))
+    im = im.filter(ImageFilter.GaussianBlur(blur))
     return im
 
 

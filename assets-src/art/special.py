@@ -14,20 +14,31 @@ def _chambers(cx, cy, radius, count=6, start=-90):
         yield cx + math.cos(ang) * radius, cy + math.sin(ang) * radius
 
 
-def cylinder_front(size=240, loaded=True, metal=P.GUNMETAL):
-    """The cylinder seen from behind: six chambers around the centre pin. Drawn for
-    spinning, so it looks right at any rotation."""
+KNOB_AT, KNOB_SIZE = 0.98, 0.16   # the rim's knobs: centre and radius, as parts of the body's radius
+EDGE_ROOM = 2                      # pixels kept clear at the picture's edge, for the smoothing
+
+
+def _body_radius(size, knob_size=KNOB_SIZE):
+    """The largest body whose knobs still lie inside the picture: the sheet cuts
+    whatever crosses the frame's edge, and a flat-cut knob reads as a fault."""
+    return (size / 2 - EDGE_ROOM) / (KNOB_AT + knob_size)
+
+
+def cylinder_front(size=240, metal=P.GUNMETAL):
+    """The cylinder seen from behind, as the range shows it for spinning: the
+    chambers are closed by the recoil shield, so the picture tells nothing of
+    which of them hold a round (the magazine row and the odds say that), and it
+    looks right at any rotation."""
     a = Art(size, size)
     c = size / 2
-    r = size / 2 - 6
+    r = _body_radius(size)
     a.circle(c, c, r, metal, light=0.3, dark=0.3)
-    for x, y in _chambers(c, c, r * 0.98, start=-60):
-        a.circle(x, y, r * 0.16, darker(metal, 0.35), lw=2)
+    for x, y in _chambers(c, c, r * KNOB_AT, start=-60):
+        a.circle(x, y, r * KNOB_SIZE, darker(metal, 0.35), lw=2)
+    a.circle(c, c, r * 0.82, darker(metal, 0.12), lw=2, light=0.12, dark=0.2)
     for x, y in _chambers(c, c, r * 0.56):
-        a.circle(x, y, r * 0.24, P.HOLE, lw=2)
-        if loaded:
-            a.circle(x, y, r * 0.2, P.BRASS, lw=2)
-            a.circle(x, y, r * 0.08, P.COPPER, lw=1)
+        a.circle(x, y, r * 0.24, darker(metal, 0.22), lw=2, light=0.05, dark=0.3)
+        a.circle(x, y, r * 0.07, darker(metal, 0.5), ink=None)
     a.circle(c, c, r * 0.14, P.STEEL, lw=2)
     a.circle(c, c, r * 0.05, P.HOLE, ink=None)
     return a.image()
@@ -38,11 +49,14 @@ def cylinder_open(size=460, metal=P.GUNMETAL):
     centres lie at CHAMBER_RADIUS from the centre, first at the top, clockwise."""
     a = Art(size, size)
     c = size / 2
-    r = size / 2 - 10
+    knob = 0.14
+    r = _body_radius(size, knob)
+    holes = (CHAMBER_RADIUS + CHAMBER_HOLE) * size / 460
     a.circle(c, c, r, metal, light=0.25, dark=0.3)
-    a.circle(c, c, r * 0.86, darker(metal, 0.1), lw=2, light=0.1, dark=0.2)
-    for x, y in _chambers(c, c, r * 0.98, start=-60):
-        a.circle(x, y, r * 0.14, darker(metal, 0.4), lw=2)
+    # the bevel runs outside the chambers, however far out they reach
+    a.circle(c, c, max(r * 0.86, holes + 3), darker(metal, 0.1), lw=2, light=0.1, dark=0.2)
+    for x, y in _chambers(c, c, r * KNOB_AT, start=-60):
+        a.circle(x, y, r * knob, darker(metal, 0.4), lw=2)
     for x, y in _chambers(c, c, CHAMBER_RADIUS * size / 460):
         a.circle(x, y, CHAMBER_HOLE * size / 460, P.HOLE, lw=3, light=0.05, dark=0)
     a.circle(c, c, r * 0.16, P.STEEL, lw=3)
@@ -100,10 +114,13 @@ def rocket(w=300, h=80):
 def rocket_in_flight(w=440, h=100):
     from .effects import flash
     a = Art(w, h)
-    flame = flash(180, 90, "rocket-trail", 1.2, direction=-1)
+    # It starts inside the launcher's tube, drawn behind it: a flame taller than
+    # the bore would show above and below the tube before the rocket is out.
+    flame_h = 56
+    flame = flash(180, flame_h, "rocket-trail", 1.2, direction=-1)
     body = rocket(300, 80)
     im = a.image()
-    im.alpha_composite(flame, (0, (h - 90) // 2))
+    im.alpha_composite(flame, (0, (h - flame_h) // 2))
     im.alpha_composite(body, (w - 300, (h - 80) // 2))
     return im
 
@@ -132,6 +149,6 @@ def bomb_body():
 
 def bomb_ring(size=110):
     a = Art(size, size)
-    a.stroke([(size * 0.62, size * 0.62), (size - 6, size - 8)], 8, P.STEEL, lw=2)
+    a.stroke([(size * 0.62, size * 0.62), (size - 10, size - 12)], 8, P.STEEL, lw=2)
     a.ring(size * 0.4, size * 0.4, size * 0.28, 10, P.SILVER)
     return a.image()

@@ -156,8 +156,9 @@ def icon_lock(a, cx, cy, r, color):
 
 def round_button(size, color, icon):
     a = Art(size, size)
-    a.circle(size / 2, size / 2 + 3, size / 2 - 4, darker(color, 0.45), ink=None)
-    a.circle(size / 2, size / 2, size / 2 - 4, color, light=0.35)
+    # the shadow below the face ends two pixels above the picture's edge
+    a.circle(size / 2, size / 2 + 3, size / 2 - 5, darker(color, 0.45), ink=None)
+    a.circle(size / 2, size / 2, size / 2 - 5, color, light=0.35)
     icon(a, size / 2, size / 2, size * 0.25, P.TEXT)
     return a.image()
 
@@ -208,7 +209,7 @@ def panel(w, h, title=None, color=P.PANEL, accent=P.ACCENT):
     a.rect(4, 4, w - 4, h - 8, color, r=22, light=0.12, dark=0.12)
     a.rect(14, 14, w - 14, h - 18, with_alpha(darker(color, 0.25), 255), r=16, lw=2, light=0, dark=0.15)
     if title:
-        a.rect(w * 0.2, -2, w * 0.8, 50, accent, r=16)
+        a.rect(w * 0.2, 2, w * 0.8, 50, accent, r=16)
         a.text(w / 2, 25, title, 26, P.TEXT, stroke=2, stroke_fill=darker(accent, 0.5), path=FONT_CONDENSED)
     return a.image()
 
@@ -255,6 +256,15 @@ def bubble(w, h):
     a = Art(w, h)
     a.poly([(40, h - 34), (70, h - 34), (34, h - 4)], P.TEXT)
     a.rect(4, 4, w - 4, h - 30, P.TEXT, r=22, light=0.0, dark=0.1)
+    return a.image()
+
+
+def side_bubble(w, h, tail=22):
+    """A speech bubble whose tail points left, at what stands beside it."""
+    a = Art(w, h)
+    cy = h / 2
+    a.poly([(tail + 14, cy - 12), (tail + 14, cy + 12), (4, cy)], P.TEXT)
+    a.rect(tail, 4, w - 4, h - 4, P.TEXT, r=18, light=0.0, dark=0.1)
     return a.image()
 
 

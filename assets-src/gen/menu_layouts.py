@@ -100,39 +100,52 @@ def _type_button(ctx, position):
                             "highlighted": _ui_frame(ctx, f"btn_type_{code}_down.png")}}}]}
 
 
+# The new-player hint points down at the first category, the one the menu's
+# first button opens, with the bubble to the arrow's right, between the top row
+# and the title (the title leaves that corner free at every width).
+HINT_ARROW_GAP = 6       # between the card's top and the arrow's tip, at the arrow's lowest
+HINT_BOB = 14            # how far the arrow rises and falls
+HINT_ARROW_H = 120       # hint_arrow.png
+
+
+def _card_top(row):
+    return CARD_ROWS[row] + 190 * CARD_SCALE / 2
+
+
 def _new_player_layer(ctx):
-    bubble = ctx.frame("hint_bubble.png")
-    first, _ = card_column(0)
-    arrow_x = _arrow_at(0)[0]
-    # The hint sits under the cards, pointing up at the first column, the
-    # bubble just right of the arrow; both in the first column's node.
+    bubble = ctx.frame("hint_bubble_side.png")
+    arrow = ctx.frame("hint_arrow.png")
+    first, points = card_column(0)
+    arrow_x, arrow_y = _arrow_at(0)
+    bubble_x = arrow_x + arrow.width / 2 + bubble.width / 2
     return {"class": "Layer", "member": "layer_new_player",
             "properties": {"localZOrder": 10},
             "children": [
                 {"class": "Node", "properties": {"position": _pct(round(first, 4), 0)}, "children": [
                     {"class": "Sprite", "id": "hint_arrow",
-                     "properties": {"spriteFrame": _ui_frame(ctx, "hint_arrow.png"), "rotation": 180,
-                                    "position": _arrow_at(75)}},
+                     "properties": {"spriteFrame": _ui_frame(ctx, "hint_arrow.png"),
+                                    "position": [arrow_x, arrow_y]}},
                     {"class": "Sprite",
-                     "properties": {"spriteFrame": _ui_frame(ctx, "hint_bubble.png"), "flipY": True,
-                                    "position": [round(arrow_x + 55 + bubble.width / 2, 4), bubble.height / 2 + 6]},
+                     "properties": {"spriteFrame": _ui_frame(ctx, "hint_bubble_side.png"),
+                                    "position": [round(bubble_x, 4), round(_card_top(0) + 4 + bubble.height / 2, 4)]},
                      "children": [
                          {"class": "Label",
                           "properties": {"text": "Pick a category to start!", "fontFile": FONT,
-                                         "fontSize": 24, "textColor": [30, 34, 44, 255],
-                                         "position": [bubble.width / 2, (bubble.height - 26) / 2]}},
+                                         "fontSize": 20, "textColor": [30, 34, 44, 255],
+                                         "position": [(bubble.width + 18) / 2, bubble.height / 2]}},
                      ]},
                 ]},
             ]}
 
 
-def _arrow_at(y):
-    """The arrow under the first column, in its column node."""
-    return [round(card_column(0)[1], 4), y]
+def _arrow_at(rise):
+    """The arrow over the first column's top card, in its column node, `rise`
+    points above its lowest place."""
+    return [round(card_column(0)[1], 4), round(_card_top(0) + HINT_ARROW_GAP + HINT_ARROW_H / 2 + rise, 4)]
 
 
 def _bob_keyframes(duration, period):
-    low, high = _arrow_at(75), _arrow_at(90)
+    low, high = _arrow_at(0), _arrow_at(HINT_BOB)
     keys = []
     for i in range(int(duration / period) + 1):
         keys.append({"time": round(i * period, 3), "value": low if i % 2 == 0 else high, "easing": "easeInOut"})

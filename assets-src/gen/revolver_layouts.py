@@ -44,6 +44,7 @@ OPEN_CENTRE = ((235, 460.8), 350)
 TRAY_SCALE = 0.9              # cartridge_tray.png is 520 x 200
 TRAY_CENTRE = ((715, 951.8), 250)
 HINT_SIZE = 20
+HINT_YS = (128, 98)           # the two instruction lines, between the tray and the floor's edge
 
 
 def _across(xs, y, child):
@@ -168,7 +169,8 @@ def gun_layout(ctx, gun):
     points = ctx.shared["gun_points"][(CODE, gun["index"])]
     ex, ey = points["ejection"]
     w, _ = size
-    port = [ranges.GUN_SHIFT_X - w / 2 + ex, ranges.GUN_BASE_Y + ey]
+    base_y = ranges.gun_base_y(ctx, CODE, gun, points)
+    port = [ranges.GUN_SHIFT_X - w / 2 + ex, base_y + ey]
     return {
         "version": 1,
         "spriteSheets": [UI_SHEET],
@@ -181,7 +183,7 @@ def gun_layout(ctx, gun):
                  "properties": {"color": [255, 255, 255], "opacity": 0,
                                 "contentSize": {"width": 100, "height": 100, "unit": "percent"}}},
                 {"class": "Node", "id": "range", "properties": {"position": _pct(50, 0)}, "children": [
-                    ranges._gun_layer(ctx, CODE, gun, points, size),
+                    ranges._gun_layer(ctx, CODE, gun, points, size, base_y),
                     {"class": "Node", "member": "node_bullet_anim", "properties": {"position": port}},
                 ]},
                 {"file": "ccb/UI/LoadingLayer.ccbi", "member": "loadingbar",
@@ -245,10 +247,12 @@ def load_bullet_layout(ctx):
                 _label("LOAD THE CYLINDER", 46, _pct(50, 660), [255, 236, 170, 255]),
                 _cylinder_open(ctx),
                 _tray(ctx),
-                _across(TRAY_CENTRE[0], 440, _label("Tap a chamber to load or unload it", HINT_SIZE, [0, 0],
-                                                    [220, 226, 236, 255])),
-                _across(TRAY_CENTRE[0], 410, _label("Tap the cartridges to fill or empty all six", HINT_SIZE,
-                                                    [0, 0], [220, 226, 236, 255])),
+                # under the tray, on the plain floor: above it the target boards of
+                # the background would show through the letters
+                _across(TRAY_CENTRE[0], HINT_YS[0], _label("Tap a chamber to load or unload it", HINT_SIZE,
+                                                           [0, 0], [220, 226, 236, 255])),
+                _across(TRAY_CENTRE[0], HINT_YS[1], _label("Tap the cartridges to fill or empty all six",
+                                                           HINT_SIZE, [0, 0], [220, 226, 236, 255])),
                 {"class": "Menu", "children": [
                     {"class": "MenuItemImage", "selector": {"name": "onBackMenu"},
                      "properties": {"normal": ranges._frame(ctx, "btn_back_round.png"), "position": [70, 650]}},

@@ -38,8 +38,10 @@ FIRE_TAIL = f"ccb/Gun/{CODE}/gun_{CODE}_fire_tail.ccbi"
 LAUNCHER_SIZE = (900, 400)     # rocket_launcher.png
 ROCKET_SIZE = (300, 80)        # rocket.png, warhead to the right
 LOADED_IN_PICTURE = (770, 235)  # the loaded rocket's centre on the launcher picture
-LAUNCH_POINT = (180, 440)      # where that centre lies on the screen (x from the middle)
-ROCKET_HOME = (0, 140)         # the rocket at rest, below the launcher
+DESIGN_W = 1280               # the width at which the code gives the launcher its own size
+LAUNCH_POINT = (0, 440)        # where that centre lies in the launcher's node
+ROCKET_HOME_X = 640            # the rocket at rest, below the launcher, on the 1280-point screen
+ROCKET_HOME_Y = 140
 GRIP_IN_ROCKET = 34            # the drag handle's x on the rocket, from its tail
 GRIP_SIZE = (60, 80)
 LOAD_ZONE_SIZE = (60, 110)
@@ -58,7 +60,7 @@ BOMB_CENTRE_Y = 330
 BOMB_SIZE = (420, 440)         # bomb_body.png
 RING_SIZE = 110                # bomb_ring.png
 # The pin's end on the mirrored ring picture, from its bottom-left corner.
-RING_PIN = (6, 8)
+RING_PIN = (10, 12)
 START_ZONE_EXTRA = 50          # how far the zone reaches right of the ring at rest
 FUSE_SECONDS = 1.2
 BLAST_SECONDS = 0.9
@@ -172,10 +174,26 @@ def _launcher_layer(points):
     }
 
 
-def _launcher_geometry(points):
+def _launcher_x(ctx, points):
+    """Where the launch point lies on the 1280-point screen: the launcher with both
+    flames centred, moved right by half the kick, so that neither flame leaves the
+    screen even as the launcher recoils. The code scales the launcher with the
+    width about the launch point, so a node placed at the same share of any width
+    keeps the whole of it on that screen too."""
+    lx = LOADED_IN_PICTURE[0]
+    behind = lx - points["tail"][0] + ctx.frame("rocket_flame_back.png").width
+    ahead = points["muzzle"][0] - lx + ctx.frame("rocket_flame_front.png").width
+    return (DESIGN_W - ahead + behind) / 2 + RECOIL[0] / 2
+
+
+def _rocket_home(ctx, points):
+    return (ROCKET_HOME_X - _launcher_x(ctx, points), ROCKET_HOME_Y)
+
+
+def _launcher_geometry(ctx, points):
     """The rocket's grip at rest and the load zone, in the launcher node's space."""
     rw, _ = ROCKET_SIZE
-    hx, hy = ROCKET_HOME
+    hx, hy = _rocket_home(ctx, points)
     grip = (hx - rw / 2 + GRIP_IN_ROCKET, hy)
     lx, ly = LOADED_IN_PICTURE
     muzzle = (LAUNCH_POINT[0] + points["muzzle"][0] - lx, LAUNCH_POINT[1] + points["muzzle"][1] - ly)
@@ -185,7 +203,8 @@ def _launcher_geometry(points):
 
 def rocket_layout(ctx):
     points = ctx.shared["more"]["launcher_points"]
-    grip, zone = _launcher_geometry(points)
+    grip, zone = _launcher_geometry(ctx, points)
+    percent = round(100 * _launcher_x(ctx, points) / DESIGN_W, 4)
     ctx.frame("rocket.png")
     ctx.frame("rocket_grip.png")
     _, rh = ROCKET_SIZE
@@ -196,9 +215,9 @@ def rocket_layout(ctx):
             "children": [
                 _background(),
                 # the flying rocket is added here behind everything, at the launch point
-                {"class": "Node", "id": "launcher", "properties": {"position": _pct(50, 0)}, "children": [
+                {"class": "Node", "id": "launcher", "properties": {"position": _pct(percent, 0)}, "children": [
                     {"class": "Sprite", "member": "sp_bullet",
-                     "properties": {"spriteFrame": "rocket.png", "position": list(ROCKET_HOME)},
+                     "properties": {"spriteFrame": "rocket.png", "position": list(_rocket_home(ctx, points))},
                      "children": [
                          {"class": "Sprite", "properties": {
                              "spriteFrame": "rocket_grip.png", "scale": 0.6,

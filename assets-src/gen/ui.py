@@ -57,6 +57,7 @@ def _menu_frames(ctx):
     f["menu_title.png"] = ui.title_logo("GUN SIMULATOR")
     f["hint_arrow.png"] = ui.hint_arrow()
     f["hint_bubble.png"] = ui.bubble(380, 110)
+    f["hint_bubble_side.png"] = ui.side_bubble(330, 64)
     return f
 
 

@@ -43,7 +43,7 @@ HOT_TAPS = {
                 (990, 455), (1143, 455), (70, 70)],
 }
 HOT_DRAGS = [
-    ((524, 580), (930, 280), 30),   # the rocket onto its launcher
+    ((524, 580), (1060, 280), 30),   # the rocket onto its launcher
     ((653, 182), (953, 182), 20),   # the bomb's ring to the right
     ((900, 360), (300, 360), 20),   # a browser page forward
     ((300, 360), (900, 360), 20),   # and back
@@ -163,7 +163,7 @@ class Monkey:
                 self.emit("tap 70 70", 1)
                 self.wait(40)
             elif n == 7:  # explosives: the rocket fired, then the bomb
-                self.emit("drag 524 580 930 280 30", 30)
+                self.emit("drag 524 580 1060 280 30", 30)
                 self.wait(30)
                 self.emit("tap 640 360", 1)
                 self.wait(150)

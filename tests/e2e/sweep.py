@@ -44,7 +44,7 @@ def walk_script(category):
             "drag 900 360 300 360 20\nwait 30\ndrag 900 360 300 360 20\nwait 30\n"
             "drag 300 360 900 360 20\nwait 20\ndrag 300 360 900 360 20\nwait 30\n"
             "tap-member sp_gun 1\nwait 30\n" + shots +
-            "drag 524 580 930 280 30\nwait 20\ntap 640 360\nwait 20\n"
+            "drag 524 580 1060 280 30\nwait 20\ntap 640 360\nwait 20\n"
             "tap 1210 450\nwait 13\ntap 700 300\nwait 30\n"
             "key back\nwait 30\nkey back\nwait 30\n")
 
@@ -53,7 +53,7 @@ def gun_script():
     """A gun's screen opened with --gun: shots, the rocket's drag and the
     bomb's, the bottle button and a shot, back."""
     return ("wait 30\n" + "tap 700 300\nwait 10\n" * 3 +
-            "drag 524 580 930 280 30\nwait 20\ntap 640 360\nwait 20\n"
+            "drag 524 580 1060 280 30\nwait 20\ntap 640 360\nwait 20\n"
             "drag 653 182 953 182 20\nwait 30\n"
             "tap 1210 450\nwait 13\ntap 700 300\nwait 30\nkey back\nwait 30\n")
 
