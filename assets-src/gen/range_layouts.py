@@ -27,12 +27,6 @@ GUN_BASE_Y = 140          # bottom of the gun picture canvas; the magazine row i
 GUN_SHIFT_X = 80          # the picture sits a little right of the centre, away from the bar
 LOADING_SIZE = (300, 260)  # the unlock display's content size (range_parts.py)
 LOADING_POS = [16, SCREEN_H - LOADING_SIZE[1] - 16]
-# In bottle mode the game shrinks the gun to 0.6 about its port and puts the
-# unlock display at the top centre, 10 points from the edge: a tall gun (a
-# rifle's carry handle) would reach under the display's button there.
-BOTTLE_SCALE = 0.6
-BOTTLE_DISPLAY_BOTTOM = SCREEN_H - 10 - LOADING_SIZE[1]
-MAGAZINE_TOP = 180
 
 # Recoil per category: how far the gun kicks back (points) and up (degrees).
 RECOIL = {"01": (18, 9), "03": (30, 11), "04": (14, 3), "05": (34, 7), "06": (10, 2), "07": (10, 3)}
@@ -92,21 +86,7 @@ def _shot_sequence(code, gun, grip, sound):
             "sounds": [{"time": 0, "file": sound}]}
 
 
-def gun_base_y(ctx, code, gun, points):
-    """The bottom of the gun's canvas on the screen: GUN_BASE_Y, lowered for a gun
-    that would reach the unlock display in bottle mode, as far as the magazine row
-    below allows."""
-    _, h = ctx.shared["gun_picture_size"]
-    box = ctx.shared["gun_images"][(code, gun["index"])].getchannel("A").point(lambda v: 255 if v > 40 else 0).getbbox()
-    top, bottom = h - box[1], h - box[3]          # opaque rows, origin at the bottom
-    ey = points["ejection"][1]
-    bottle_top = GUN_BASE_Y + ey + (top - ey) * BOTTLE_SCALE
-    drop = max(0.0, bottle_top - BOTTLE_DISPLAY_BOTTOM)
-    room = max(0.0, GUN_BASE_Y + bottom - MAGAZINE_TOP)
-    return GUN_BASE_Y - round(min(drop, room))
-
-
-def _gun_layer(ctx, code, gun, points, size, base_y):
+def _gun_layer(ctx, code, gun, points, size):
     w, h = size
     ex, ey = points["ejection"]
     mx, my = points["muzzle"]
@@ -115,7 +95,7 @@ def _gun_layer(ctx, code, gun, points, size, base_y):
     return {
         "class": "Layer", "member": "ly_gun", "id": "gun",
         "properties": {"contentSize": [w, h], "anchorPoint": [round(ex / w, 5), round(ey / h, 5)],
-                       "position": [GUN_SHIFT_X - w / 2 + ex, base_y + ey]},
+                       "position": [GUN_SHIFT_X - w / 2 + ex, GUN_BASE_Y + ey]},
         "children": [
             {"class": "Node", "id": "kick", "properties": {"position": [gx, gy]}, "children": [
                 {"class": "Sprite", "properties": {"spriteFrame": {"file": picture},
@@ -146,8 +126,7 @@ def gun_layout(ctx, code, gun):
     points = ctx.shared["gun_points"][(code, gun["index"])]
     ex, ey = points["ejection"]
     w, _ = size
-    base_y = gun_base_y(ctx, code, gun, points)
-    port = [GUN_SHIFT_X - w / 2 + ex, base_y + ey]
+    port = [GUN_SHIFT_X - w / 2 + ex, GUN_BASE_Y + ey]
     sound = ctx.shared["sounds"]["shots"][code]
     return {
         "version": 1,
@@ -162,7 +141,7 @@ def gun_layout(ctx, code, gun):
                                 "contentSize": {"width": 100, "height": 100, "unit": "percent"}}},
                 # the shells are added beside "node_bullet_anim", behind the gun
                 {"class": "Node", "id": "range", "properties": {"position": _pct(50, 0)}, "children": [
-                    _gun_layer(ctx, code, gun, points, size, base_y),
+                    _gun_layer(ctx, code, gun, points, size),
                     {"class": "Node", "member": "node_bullet_anim", "properties": {"position": port}},
                 ]},
                 {"file": "ccb/UI/LoadingLayer.ccbi", "member": "loadingbar", "properties": {"position": LOADING_POS}},

@@ -169,8 +169,7 @@ def gun_layout(ctx, gun):
     points = ctx.shared["gun_points"][(CODE, gun["index"])]
     ex, ey = points["ejection"]
     w, _ = size
-    base_y = ranges.gun_base_y(ctx, CODE, gun, points)
-    port = [ranges.GUN_SHIFT_X - w / 2 + ex, base_y + ey]
+    port = [ranges.GUN_SHIFT_X - w / 2 + ex, ranges.GUN_BASE_Y + ey]
     return {
         "version": 1,
         "spriteSheets": [UI_SHEET],
@@ -183,7 +182,7 @@ def gun_layout(ctx, gun):
                  "properties": {"color": [255, 255, 255], "opacity": 0,
                                 "contentSize": {"width": 100, "height": 100, "unit": "percent"}}},
                 {"class": "Node", "id": "range", "properties": {"position": _pct(50, 0)}, "children": [
-                    ranges._gun_layer(ctx, CODE, gun, points, size, base_y),
+                    ranges._gun_layer(ctx, CODE, gun, points, size),
                     {"class": "Node", "member": "node_bullet_anim", "properties": {"position": port}},
                 ]},
                 {"file": "ccb/UI/LoadingLayer.ccbi", "member": "loadingbar",

@@ -28,6 +28,7 @@ GAME_SOUNDS = ["bullet_empty.mp3", "equip-unlock.ogg", "throw_bottle.ogg", "Bomb
                "Bomb-explode.ogg", "hitted_1.mp3"]
 RECT = re.compile(r"^\{\{(-?\d+),(-?\d+)\},\{(\d+),(\d+)\}\}$")
 SIZE = re.compile(r"^\{(\d+),(\d+)\}$")
+OPAQUE = 16  # alpha above which a pixel is drawn, not the smoothing's faint rim
 
 
 def run_generator(out_dir):
@@ -184,6 +185,30 @@ class GeneratedTree(unittest.TestCase):
                             break
                         overlap = a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
                         self.assertFalse(overlap, f"{a[4]} overlaps {b[4]}")
+
+    def test_art_is_not_cut_by_its_frame(self):
+        # An opaque pixel on a frame's edge means the drawing ran past it and
+        # the sheet cut it flat. Flashes start at the edge they are anchored
+        # by; the unlock mask is a plain rectangle; the instructors are
+        # half-length portraits, cut at the waist.
+        open_edges = {name: ("left",) for name in self.frames()
+                      if re.match(r"^fire_\d\d_\d\.png$", name)}
+        open_edges.update({"rocket_flame_front.png": ("left",), "rocket_flame_back.png": ("right",),
+                           "level_zhezhao.png": ("top", "bottom", "left", "right")})
+        open_edges.update({name: ("bottom",) for name in self.frames() if name.startswith("girl_")})
+        for sheet, doc in self.sheets.items():
+            texture = self.files[sheet].parent / doc["metadata"]["textureFileName"]
+            with Image.open(texture) as im:
+                alpha = im.convert("RGBA").getchannel("A")
+            for name, entry in doc["frames"].items():
+                with self.subTest(frame=name):
+                    x, y, w, h = map(int, RECT.match(entry["frame"]).groups())
+                    frame = alpha.crop((x, y, x + w, y + h))
+                    edges = {"top": (0, 0, w, 1), "bottom": (0, h - 1, w, h),
+                             "left": (0, 0, 1, h), "right": (w - 1, 0, w, h)}
+                    cut = [edge for edge, box in edges.items()
+                           if edge not in open_edges.get(name, ()) and frame.crop(box).getextrema()[1] > OPAQUE]
+                    self.assertEqual(cut, [], f"{name} in {sheet} touches its frame's edge")
 
     def test_frame_names_are_unique_across_sheets(self):
         # the sprite-frame cache is global: a name in two sheets would shadow one of them

@@ -178,10 +178,10 @@ ROWS = [
     # --- rocket launcher and bomb ------------------------------------------------------------------
     Row("explosives open", "specials", "open_rocket", "setting newPlayerGuide_chooseGun=true",
         ["-"], ["scene push Gun_07_01 3@+1"], "the rocket opens with no interstitial and no gunSelected"),
-    # The grip meets the load zone on the 26th of the drag's 30 moves; the
+    # The grip meets the load zone on the 27th of the drag's 30 moves; the
     # 0.2 s slide then ends on its 13th frame (an action's first step counts no
-    # time): 26 + 13 - 30 = 9 frames after the drag's last move.
-    Row("ad 6", "specials", "load_drag+9", "ad 6", ["-"], ["-"],
+    # time): 27 + 13 - 30 = 10 frames after the drag's last move.
+    Row("ad 6", "specials", "load_drag+10", "ad 6", ["-"], ["-"],
         "the rocket dragged onto the launcher ends its loading movement"),
     Row("ad 5", "specials", "fire-1", "ad 5", ["-"], ["analytics rocketFire", "-"], "a loaded launcher is touched"),
     Row("rocketFire", "specials", "fire-1", "analytics rocketFire", ["-", "ad 5"], ["-"],

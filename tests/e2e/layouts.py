@@ -6,8 +6,9 @@ Each width plays scripts/layouts.script headless on a frame of that width and
 
 - what the layouts place (buttons, menu items, texts, the gun cards) lies
   wholly inside the visible area, and no two of them overlap;
-- the menu, the browser and a range look as their reference pictures under
-  tests/e2e/reference/ (quarter size, compared with a small tolerance).
+- the menu, the browser, a range and the revolver's two screens look as
+  their reference pictures under tests/e2e/reference/ (quarter size,
+  compared with a small tolerance).
 
 To make the reference pictures again after a deliberate change of a layout or
 of the art, run the test with E2E_UPDATE_REFERENCES=1 (it writes them and
@@ -28,8 +29,9 @@ except ImportError:  # Debian's python3-pil, which the asset generator needs too
     Image = None
 
 WIDTHS = (960, 1024, 1280, 1440, 1560)
-PICTURED = {960: ("menu", "browser", "range"), 1280: ("menu", "browser", "range"),
-            1560: ("menu", "browser", "range")}
+# the revolver's two screens for their art: the range's closed cylinder, the
+# loading screen's open one with its knobs whole and its instructions
+PICTURED = {width: ("menu", "browser", "range", "revolver", "revolver-loading") for width in (960, 1280, 1560)}
 REFERENCES = os.path.join(e2elib.HERE, "reference")
 SHRINK = 4
 # A picture matches when at most this share of its (shrunk) pixels differ by
