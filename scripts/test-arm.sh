@@ -56,25 +56,28 @@ play_demo() {
     >"$out/output" 2>&1
 }
 
-# The native reference, built or brought up to date when first needed.
+# The native reference, built or brought up to date when first needed. It is
+# called as a condition, where errexit does not hold: each step checks itself.
 REFERENCE=""
 native_reference() {
   if [[ -n "$REFERENCE" ]]; then return 0; fi
+  local ref
   if [[ -n "${GE_ARM_REFERENCE:-}" ]]; then
-    REFERENCE="$GE_ARM_REFERENCE"
+    ref="$GE_ARM_REFERENCE"
   elif [[ -f "$ROOT/build-test/CMakeCache.txt" ]]; then
-    REFERENCE="$ROOT/build-test"
-    echo "== native: bringing the reference in $REFERENCE up to date"
-    cmake --build "$REFERENCE" -j "$JOBS" --target gunsim assets
+    ref="$ROOT/build-test"
+    echo "== native: bringing the reference in $ref up to date"
+    cmake --build "$ref" -j "$JOBS" --target gunsim assets || return 1
   else
-    REFERENCE="$ROOT/build-play"
-    echo "== native: building the reference in $REFERENCE"
-    GE_JOBS="$JOBS" bash scripts/build-play.sh "$REFERENCE"
+    ref="$ROOT/build-play"
+    echo "== native: building the reference in $ref"
+    GE_JOBS="$JOBS" bash scripts/build-play.sh "$ref" || return 1
   fi
-  if [[ ! -x "$REFERENCE/bin/gunsim" || ! -d "$REFERENCE/assets" ]]; then
-    echo "== native: no gunsim and assets in $REFERENCE" >&2
+  if [[ ! -x "$ref/bin/gunsim" || ! -d "$ref/assets" ]]; then
+    echo "== native: no gunsim and assets in $ref" >&2
     return 1
   fi
+  REFERENCE="$ref"
 }
 
 status=0
