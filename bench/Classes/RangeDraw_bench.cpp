@@ -21,7 +21,7 @@
 #include "RangeFixture.h"
 #include "core/Renderer.h"
 #include "render/FrameRecord.h"
-#include "render/RectCopy.h"
+#include "render/detail/RectCopy.h"
 #include "resources/Texture2D.h"
 
 namespace {
@@ -113,7 +113,7 @@ class Anchor {
       if (op.copy.upright()) {
         SDL_RenderCopyF(_renderer, op.texture, &op.copy.source, &op.copy.destination);
       } else {
-        SDL_RenderCopyExF(_renderer, op.texture, &op.copy.source, &op.copy.destination, op.copy.angle, nullptr,
+        SDL_RenderCopyExF(_renderer, op.texture, &op.copy.source, &op.copy.destination, op.copy.angle.degrees(), nullptr,
                           op.copy.flip);
       }
     }
@@ -130,7 +130,7 @@ class Anchor {
  private:
   struct Op {
     SDL_Texture* texture;
-    ge::RectCopy copy;
+    ge::detail::RectCopy copy;
     SDL_BlendMode blend;
   };
   void add(const DrawCall& call) {
@@ -150,7 +150,7 @@ class Anchor {
       if (v[0].color.a == 0 && v[1].color.a == 0 && v[2].color.a == 0 && v[3].color.a == 0) continue;  // unseen
       const int w = call.texture ? call.texture->getPixelsWide() : 1;
       const int h = call.texture ? call.texture->getPixelsHigh() : 1;
-      std::optional<ge::RectCopy> copy = ge::asRectCopy(v, local, w, h);
+      std::optional<ge::detail::RectCopy> copy = ge::detail::asRectCopy(v, local, w, h);
       if (!copy || (call.texture == nullptr && !copy->upright())) {
         ++skipped;
         continue;

@@ -14,7 +14,7 @@
 #include "core/GLView.h"
 #include "core/Node.h"
 #include "render/OffscreenRenderer.h"
-#include "render/PixelConvert.h"
+#include "render/detail/PixelConvert.h"
 #include "resources/Image.h"
 #include "resources/Texture2D.h"
 #include "widgets/Sprite.h"
@@ -126,7 +126,7 @@ void BM_ConvertSheetToNative(benchmark::State& state) {
   for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<Uint32>(i * 2654435761u);
   for (auto _ : state) {
     if (state.range(0) != 0) {
-      convertToArgb(kSide, kSide, SDL_PIXELFORMAT_ABGR8888, from.data(), kSide * 4, to.data(), kSide * 4);
+      detail::convertToArgb(kSide, kSide, SDL_PIXELFORMAT_ABGR8888, from.data(), kSide * 4, to.data(), kSide * 4);
     } else {
       SDL_ConvertPixels(kSide, kSide, SDL_PIXELFORMAT_ABGR8888, from.data(), kSide * 4, SDL_PIXELFORMAT_ARGB8888,
                         to.data(), kSide * 4);

@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "core/Log.h"
-#include "render/PixelConvert.h"
-#include "render/RectCopy.h"
+#include "render/detail/DrawCall.h"
+#include "render/detail/PixelConvert.h"
 #include "resources/Texture2D.h"
 
 namespace ge {
+using namespace detail;
 namespace {
 
 SDL_Color toSdl(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
@@ -28,38 +29,6 @@ bool swapsAxes(const SDL_Vertex& v0, const SDL_Vertex& v1, const SDL_Vertex& v2)
   const float duDx = (p * d - r * b) / det, duDy = (r * a - p * c) / det;
   const float dvDx = (q * d - s * b) / det, dvDy = (s * a - q * c) / det;
   return std::fabs(duDx) + std::fabs(dvDy) < std::fabs(duDy) + std::fabs(dvDx);
-}
-
-// SDL's software renderer copies an upright textured rectangle by whole
-// texels, cutting coordinate x size down: a coordinate that a rounding error
-// leaves just short of a texel edge would take in the texel before it. Those
-// within 1/1000 texel of an inner edge are set a hundredth of a texel past it.
-float onTexelEdge(float coordinate, int size) {
-  const float texels = coordinate * static_cast<float>(size);
-  const float edge = std::round(texels);
-  if (std::fabs(texels - edge) > 1e-3f || edge <= 0 || edge >= static_cast<float>(size)) return coordinate;
-  return (edge + 0.01f) / static_cast<float>(size);
-}
-
-// SDL's software renderer places every vertex on a whole pixel, and copies an
-// upright rectangle at its truncated corner with its truncated width: two
-// rectangles meeting at a fractional pixel (the cells of a stretched picture)
-// can leave a column or row of background between them. Positions put on the
-// nearest whole pixel first make the truncation exact, so shared edges stay
-// shared.
-SDL_FPoint onWholePixel(SDL_FPoint p) { return SDL_FPoint{std::round(p.x), std::round(p.y)}; }
-
-bool everyTexelOpaque(const SDL_Surface* picture) {
-  if (picture->format->Amask == 0) return true;
-  for (int y = 0; y < picture->h; ++y) {
-    const auto* row = static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch;
-    for (int x = 0; x < picture->w; ++x) {
-      Uint32 pixel = 0;
-      std::memcpy(&pixel, row + x * 4, sizeof pixel);
-      if ((pixel & picture->format->Amask) != picture->format->Amask) return false;
-    }
-  }
-  return true;
 }
 
 SDL_Vertex centroid(const SDL_Vertex& v0, const SDL_Vertex& v1, const SDL_Vertex& v2) {
@@ -86,7 +55,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, GLView& view, OutputSurface out
 
 SdlRenderer::~SdlRenderer() {
   if (_deletionListener >= 0) Texture2D::removeDeletionListener(_deletionListener);
-  for (auto& [texture, uploaded] : _textures) SDL_DestroyTexture(uploaded.texture);
+  for (auto& [texture, uploaded] : _textures) SDL_DestroyTexture(uploaded);
   if (_renderer != nullptr) SDL_DestroyRenderer(_renderer);
 }
 
@@ -122,9 +91,21 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
     _exact.push_back(SDL_Vertex{toPixels(v.position), toSdl(v.color), {v.texCoord.x, v.texCoord.y}});
   }
   if (outsideView(_exact)) return;
-  if (sentAsTurnedCopy(texture, indices, indexCount)) return;
-  if (sentAsUprightCopy(texture, indices, indexCount)) return;
-  if (sentAsBlendFill(texture, indices, indexCount)) return;
+  const CallContext context{_software, _software && ownPixelsAtHand(), _opaqueFrame, drawableArea()};
+  describe(context, CallPicture{texture ? texture->getSurface() : nullptr, texture && texture->isOpaque()}, _exact,
+           indices, indexCount, _call);
+  switch (routeFor(_call.flags, _routes)) {
+    case Route::kTurnedHere: return drawTurnedHere(texture);
+    case Route::kTurnedBySdl: return sendTurnedCopy(texture);
+    case Route::kUprightHere: return drawUprightHere(texture);
+    case Route::kFillHere: return drawFillHere();
+    case Route::kTriangles: break;
+  }
+  batchTriangles(texture, indices, indexCount);
+}
+
+void SdlRenderer::batchTriangles(const Texture2D* texture, const int* indices, int indexCount) {
+  const int vertexCount = static_cast<int>(_exact.size());
   if (texture != _batchTexture) flush();
   _batchTexture = texture;
   const int base = static_cast<int>(_batchVertices.size());
@@ -165,23 +146,15 @@ bool SdlRenderer::outsideView(const std::vector<SDL_Vertex>& vertices) const {
 }
 
 // SDL's software renderer blends a see-through fill pixel by pixel through
-// generic code (a full-screen dimming layer costs milliseconds); a backend
-// that owns its pixels does the same sums faster.
-bool SdlRenderer::sentAsBlendFill(const Texture2D* texture, const int* indices, int indexCount) {
-  if (!_software || !_fastPaths || texture != nullptr || _exact.size() != 4 || indexCount != 6) return false;
-  SDL_Vertex rounded[4];
-  for (int i = 0; i < 4; ++i) rounded[i] = SDL_Vertex{onWholePixel(_exact[i].position), _exact[i].color, {}};
-  const std::optional<SDL_Rect> fill = asUprightFill(rounded, indices);
-  if (!fill) return false;
+// generic code (a full-screen dimming layer costs milliseconds); the engine
+// does the same sums faster.
+void SdlRenderer::drawFillHere() {
+  flush();
   const SDL_Rect view = drawableArea();
   SDL_Rect inside{};
-  flush();
-  if (!SDL_IntersectRect(&*fill, &view, &inside)) return true;
-  const PixelTarget target = ownPixels();
-  if (target.pixels == nullptr) return false;
-  blendFill(target, inside, rounded[0].color);
+  if (!SDL_IntersectRect(&_call.fill, &view, &inside)) return;
+  blendFill(ownPixels(), inside, _call.fillColor);
   ++_batches;
-  return true;
 }
 
 // The output inside the clip: a clip may reach past the output's edges.
@@ -193,104 +166,53 @@ SDL_Rect SdlRenderer::drawableArea() const {
   return inside;
 }
 
-// The output's pixels, once SDL has drawn everything sent before; empty
-// when the backend does not hand them out or they are not the output's.
-PixelTarget SdlRenderer::ownPixels() {
+// The output's pixels are there to draw into: the backend hands out the
+// surface SDL draws into, of the output's size and of a format drawn here.
+bool SdlRenderer::ownPixelsAtHand() const {
   SDL_Surface* surface = _outputSurface ? _outputSurface() : nullptr;
-  if (surface == nullptr || surface->w != _width || surface->h != _height) return {};
-  const PixelTarget target = pixelTargetOf(surface);
-  if (target.pixels != nullptr) SDL_RenderFlush(_renderer);
-  return target;
+  if (surface == nullptr || surface->w != _width || surface->h != _height) return false;
+  return pixelTargetOf(surface).pixels != nullptr;
 }
 
-bool SdlRenderer::copiedTurnedHere(const Texture2D* texture, const RectCopy& copy) {
-  const PixelTarget target = ownPixels();
-  if (target.pixels == nullptr) return false;
-  return copyTurned(target, drawableArea(), texture->getSurface(), copy);
+// The output's pixels, once SDL has drawn everything sent before.
+PixelTarget SdlRenderer::ownPixels() {
+  SDL_RenderFlush(_renderer);
+  return pixelTargetOf(_outputSurface());
 }
 
-// SDL's software renderer fills a turned textured rectangle pixel by pixel
-// through its triangle path. Drawn into the output's own pixels it costs a
-// fraction; where the backend does not hand them out, SDL's rotated copy of
-// the rectangle is still about three times cheaper than the triangles.
-bool SdlRenderer::sentAsTurnedCopy(const Texture2D* texture, const int* indices, int indexCount) {
-  if (!_software || !_fastPaths || texture == nullptr || _exact.size() != 4 || indexCount != 6) return false;
-  std::optional<RectCopy> copy =
-      asRectCopy(_exact.data(), indices, texture->getPixelsWide(), texture->getPixelsHigh());
-  // Quarter turns (pictures stored turned in their sheet) stay triangles: those
-  // land on exactly the pixels of an upright rectangle, a rotated copy can
-  // land a pixel beside them.
-  if (!copy || std::fabs(std::remainder(copy->angle, 90.0)) < 1e-3) return false;
+void SdlRenderer::drawTurnedHere(const Texture2D* texture) {
   flush();
-  if (copiedTurnedHere(texture, *copy)) {
-    ++_batches;
-    ++_turnedCopyCount;
-    return true;
-  }
+  copyTurned(ownPixels(), drawableArea(), texture->getSurface(), _call.copies.front());
+  ++_batches;
+  ++_turnedCopyCount;
+}
+
+// Where the engine cannot draw into the output, SDL's rotated copy of a
+// turned rectangle is still about three times cheaper than its triangles.
+void SdlRenderer::sendTurnedCopy(const Texture2D* texture) {
+  flush();
   SDL_Texture* made = textureFor(texture);
-  if (made == nullptr) return true;
-  SDL_SetTextureColorMod(made, copy->color.r, copy->color.g, copy->color.b);
-  SDL_SetTextureAlphaMod(made, copy->color.a);
-  SDL_RenderCopyExF(_renderer, made, &copy->source, &copy->destination, copy->angle, nullptr, copy->flip);
+  if (made == nullptr) return;
+  const RectCopy& copy = _call.copies.front();
+  SDL_SetTextureColorMod(made, copy.color.r, copy.color.g, copy.color.b);
+  SDL_SetTextureAlphaMod(made, copy.color.a);
+  SDL_RenderCopyExF(_renderer, made, &copy.source, &copy.destination, copy.angle.degrees(), nullptr, copy.flip);
   SDL_SetTextureColorMod(made, 255, 255, 255);
   SDL_SetTextureAlphaMod(made, 255);
   ++_batches;
   ++_turnedCopyCount;
-  return true;
 }
 
-// SDL's software renderer copies an upright rectangle that it scales, tints
-// or fades through generic per-pixel code; drawn here, texel for texel and
-// sum for sum the same, it costs a fraction. A call may hold several such
-// rectangles (a nine-slice picture); either all are drawn here or SDL takes
-// the call. Calls of plain copies at one texel a pixel SDL does fast itself,
-// batched.
-bool SdlRenderer::sentAsUprightCopy(const Texture2D* texture, const int* indices, int indexCount) {
-  const int quads = indexCount / 6;
-  if (!_software || !_fastPaths || texture == nullptr || quads == 0 || indexCount != quads * 6 ||
-      _exact.size() != static_cast<size_t>(quads) * 4) {
-    return false;
-  }
-  _uprightCopies.clear();
-  bool slowForSdl = false;
-  for (int q = 0; q < quads; ++q) {
-    int local[6];
-    for (int k = 0; k < 6; ++k) {
-      local[k] = indices[6 * q + k] - 4 * q;
-      if (local[k] < 0 || local[k] > 3) return false;
-    }
-    // What SDL would get (see onWholePixel and onTexelEdge) and the whole
-    // texels it cuts those coordinates down to.
-    SDL_Vertex rounded[4];
-    for (int i = 0; i < 4; ++i) {
-      const SDL_Vertex& v = _exact[4 * q + i];
-      auto texels = [](float coordinate, int size) {
-        return std::floor(onTexelEdge(coordinate, size) * static_cast<float>(size)) / static_cast<float>(size);
-      };
-      rounded[i] = SDL_Vertex{onWholePixel(v.position), v.color,
-                              {texels(v.tex_coord.x, texture->getPixelsWide()), texels(v.tex_coord.y, texture->getPixelsHigh())}};
-    }
-    std::optional<RectCopy> copy = asRectCopy(rounded, local, texture->getPixelsWide(), texture->getPixelsHigh());
-    if (!copy || !copy->upright()) return false;
-    const SDL_Color c = copy->color;
-    slowForSdl = slowForSdl || copy->destination.w != copy->source.w || copy->destination.h != copy->source.h ||
-                 (c.r & c.g & c.b & c.a) != 255;
-    _uprightCopies.push_back(*copy);
-  }
-  if (!slowForSdl || textureFor(texture) == nullptr) return false;
-  const SDL_Rect area = drawableArea();
-  const SDL_Surface* picture = texture->getSurface();
-  for (const RectCopy& copy : _uprightCopies) {
-    if (!uprightCopyFits(area, picture, copy)) return false;
-  }
-  const bool opaque = drawsOpaque(texture, _exact);
+// A call may hold several rectangles (a nine-slice picture): all of them are
+// drawn here, texel for texel and sum for sum as SDL would.
+void SdlRenderer::drawUprightHere(const Texture2D* texture) {
   flush();
   const PixelTarget target = ownPixels();
-  if (target.pixels == nullptr) return false;
-  for (const RectCopy& copy : _uprightCopies) copyUpright(target, area, picture, copy, opaque);
+  const SDL_Rect area = drawableArea();
+  const bool opaque = (_call.flags & kOpaque) != 0;
+  for (const RectCopy& copy : _call.copies) copyUpright(target, area, texture->getSurface(), copy, opaque);
   ++_batches;
-  _uprightCopyCount += quads;
-  return true;
+  _uprightCopyCount += static_cast<int>(_call.copies.size());
 }
 
 void SdlRenderer::pushClip(const Rect& worldRect) {
@@ -381,7 +303,7 @@ void SdlRenderer::appendTriangle(int i0, int i1, int i2, bool guardTurn) {
 
 SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
   auto found = _textures.find(texture);
-  if (found != _textures.end()) return found->second.texture;
+  if (found != _textures.end()) return found->second;
   SDL_Surface* picture = texture->getSurface();
   SDL_Texture* made = _software && picture->format->format != kSoftwareFormat
                           ? nativeCopy(picture)
@@ -391,7 +313,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
-  _textures.emplace(texture, Uploaded{made, _software && everyTexelOpaque(picture)});
+  _textures.emplace(texture, made);
   return made;
 }
 
@@ -399,9 +321,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
 // SDL's software renderer then copies rows instead of blending each pixel
 // (a screen-sized background is most of a frame). Tints still apply.
 bool SdlRenderer::drawsOpaque(const Texture2D* texture, const std::vector<SDL_Vertex>& vertices) const {
-  if (!_opaqueFrame) return false;
-  auto found = _textures.find(texture);
-  if (found == _textures.end() || !found->second.opaque) return false;
+  if (!_software || !_opaqueFrame || !texture->isOpaque()) return false;
   return std::all_of(vertices.begin(), vertices.end(), [](const SDL_Vertex& v) { return v.color.a == 255; });
 }
 
@@ -436,7 +356,7 @@ void SdlRenderer::dropTexture(const Texture2D* texture) {
   }
   auto found = _textures.find(texture);
   if (found == _textures.end()) return;
-  SDL_DestroyTexture(found->second.texture);
+  SDL_DestroyTexture(found->second);
   _textures.erase(found);
 }
 

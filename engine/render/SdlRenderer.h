@@ -20,8 +20,9 @@
 
 #include "core/GLView.h"
 #include "core/Ref.h"
-#include "render/PixelBlend.h"
 #include "render/ReadableRenderer.h"
+#include "render/detail/DrawCall.h"
+#include "render/detail/PixelBlend.h"
 #include "resources/Image.h"
 
 namespace ge {
@@ -76,8 +77,9 @@ class SdlRenderer : public ReadableRenderer {
   // drawn by the engine into the output's pixels where the backend hands
   // them out (turned ones as SDL's rotated copies where it does not). Off,
   // everything goes as triangles, as it does to an accelerated renderer;
-  // tests draw both ways to compare.
-  void setFastPaths(bool on) { _fastPaths = on; }
+  // tests draw both ways to compare, all routes at once or one of them.
+  void setFastPaths(bool on) { _routes.enableAll(on); }
+  void setRouteEnabled(detail::Route route, bool on) { _routes.enable(route, on); }
   // Turned rectangles sent as rotated copies since the last beginFrame.
   int getTurnedCopyCount() const { return _turnedCopyCount; }
   // Upright rectangles the engine drew itself since the last beginFrame.
@@ -87,11 +89,13 @@ class SdlRenderer : public ReadableRenderer {
   void flush();
   static bool allTransparent(const Vertex* vertices, int vertexCount);
   bool outsideView(const std::vector<SDL_Vertex>& vertices) const;
-  bool sentAsTurnedCopy(const Texture2D* texture, const int* indices, int indexCount);
-  bool sentAsBlendFill(const Texture2D* texture, const int* indices, int indexCount);
-  bool sentAsUprightCopy(const Texture2D* texture, const int* indices, int indexCount);
-  bool copiedTurnedHere(const Texture2D* texture, const RectCopy& copy);
-  PixelTarget ownPixels();
+  void batchTriangles(const Texture2D* texture, const int* indices, int indexCount);
+  void drawTurnedHere(const Texture2D* texture);
+  void sendTurnedCopy(const Texture2D* texture);
+  void drawUprightHere(const Texture2D* texture);
+  void drawFillHere();
+  bool ownPixelsAtHand() const;
+  detail::PixelTarget ownPixels();
   SDL_Rect drawableArea() const;
   void appendTriangle(int i0, int i1, int i2, bool guardTurn);
   SDL_Texture* textureFor(const Texture2D* texture);
@@ -103,15 +107,11 @@ class SdlRenderer : public ReadableRenderer {
   SDL_Renderer* _renderer = nullptr;
   OutputSurface _outputSurface;
   bool _software = true;
-  bool _fastPaths = true;
+  detail::Routes _routes;
   int _width = 0;
   int _height = 0;
   RefPtr<GLView> _view;
-  struct Uploaded {
-    SDL_Texture* texture;
-    bool opaque;  // every texel has alpha 255
-  };
-  std::unordered_map<const Texture2D*, Uploaded> _textures;
+  std::unordered_map<const Texture2D*, SDL_Texture*> _textures;
   bool _opaqueFrame = false;  // cleared with alpha 255
   int _deletionListener = -1;
   std::vector<SDL_Rect> _clips;  // pixels, each already intersected with the one below
@@ -119,7 +119,7 @@ class SdlRenderer : public ReadableRenderer {
   std::vector<SDL_Vertex> _batchVertices;
   std::vector<int> _batchIndices;
   std::vector<SDL_Vertex> _exact;  // the call being drawn, in unrounded output pixels
-  std::vector<RectCopy> _uprightCopies;  // the call's rectangles, when it is only those
+  detail::DrawCall _call;          // what it is, and its route's rectangles
   int _batches = 0;
   int _turnedCopyCount = 0;
   int _uprightCopyCount = 0;

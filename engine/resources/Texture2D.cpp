@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -23,6 +24,20 @@ struct DeletionListeners {
 DeletionListeners& deletionListeners() {
   static DeletionListeners instance;
   return instance;
+}
+
+bool everyTexelOpaque(const SDL_Surface* picture) {
+  const Uint32 alpha = picture->format->Amask;
+  if (alpha == 0) return true;
+  for (int y = 0; y < picture->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch;
+    for (int x = 0; x < picture->w; ++x) {
+      Uint32 pixel = 0;
+      std::memcpy(&pixel, row + x * 4, sizeof pixel);
+      if ((pixel & alpha) != alpha) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -53,6 +68,11 @@ bool Texture2D::init(Image image, const std::string& key) {
   _image = std::move(image);
   _key = key;
   return true;
+}
+
+bool Texture2D::isOpaque() const {
+  if (!_opaque) _opaque = everyTexelOpaque(getSurface());
+  return *_opaque;
 }
 
 Size Texture2D::getContentSize() const {

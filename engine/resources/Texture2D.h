@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/Math.h"
@@ -32,6 +33,9 @@ class Texture2D : public Ref {
   int getPixelsHigh() const { return _image.getHeight(); }
   Size getContentSize() const;
   const std::string& getKey() const { return _key; }
+  // Every texel has alpha 255: drawn at full alpha over an opaque frame, the
+  // picture needs no blending. Found once, at the first question.
+  bool isOpaque() const;
 
   // Called with each texture as it is destroyed, on the thread that destroys
   // it. Returns an id for removeDeletionListener.
@@ -42,6 +46,7 @@ class Texture2D : public Ref {
  private:
   Image _image;
   std::string _key;
+  mutable std::optional<bool> _opaque;
 };
 
 }  // namespace ge

@@ -1,5 +1,5 @@
 // Pixels drawn by the off-screen backend: placement, transforms, opacity,
-// clipping, texture lifetime and screenshots.
+// clipping and screenshots.
 
 #include "render/OffscreenRenderer.h"
 
@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/Scene.h"
 #include "render/RenderTestSupport.h"
@@ -222,29 +221,6 @@ TEST(OffscreenSeamTest, RectanglesSharingAFractionalEdgeLeaveNoGap) {
     }
     EXPECT_EQ(drawn, int(to - from));
   }
-}
-
-TEST_F(OffscreenTest, SpritesSharingATextureDrawInOneBatch) {
-  Texture2D* red = solidTexture(4, 4, kRed);
-  Texture2D* green = solidTexture(4, 4, kGreen);
-  for (int i = 0; i < 10; ++i) addSprite(red, {10.0f + i * 10, 10});
-  canvas.draw(root());
-  EXPECT_EQ(canvas.renderer->getBatchCount(), 1);
-  addSprite(green, {10, 30});
-  addSprite(red, {20, 30});
-  canvas.draw(root());
-  EXPECT_EQ(canvas.renderer->getBatchCount(), 3);
-  EXPECT_EQ(canvas.at({20, 30}), kRed);  // later quads still land on top
-}
-
-TEST_F(OffscreenTest, GpuCopyIsDroppedWhenTheTextureDies) {
-  {
-    AutoreleasePool pool;
-    RefPtr<Sprite> sprite = Sprite::createWithTexture(solidTexture(4, 4, kRed));
-    canvas.draw(sprite.get());
-    EXPECT_EQ(canvas.renderer->getTextureCount(), 1u);
-  }
-  EXPECT_EQ(canvas.renderer->getTextureCount(), 0u);
 }
 
 TEST_F(OffscreenTest, ScreenshotIsAPngOfTheFrame) {

@@ -1,9 +1,9 @@
-#include "render/RectCopy.h"
+#include "render/detail/RectCopy.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace ge {
+namespace ge::detail {
 namespace {
 
 constexpr float kPixelSlack = 1e-2f;
@@ -83,7 +83,7 @@ std::optional<RectCopy> asRectCopy(const SDL_Vertex* v, const int* indices, int 
   copy.flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
   const double rowX = mirrored ? -ux : ux, rowY = mirrored ? -uy : uy;
   const bool axisAligned = std::fabs(rowY) <= kPixelSlack && rowX > 0;
-  copy.angle = axisAligned ? 0.0 : std::atan2(rowY, rowX) * 180.0 / M_PI;
+  copy.angle = axisAligned ? Angle() : Angle::fromRadians(std::atan2(rowY, rowX));
   const float centreX = a.x + (ux + vx) / 2, centreY = a.y + (uy + vy) / 2;
   copy.destination = SDL_FRect{centreX - width / 2, centreY - height / 2, width, height};
   return copy;
@@ -117,4 +117,4 @@ std::optional<SDL_Rect> asUprightFill(const SDL_Vertex* v, const int* indices) {
                   static_cast<int>(bottom - top)};
 }
 
-}  // namespace ge
+}  // namespace ge::detail

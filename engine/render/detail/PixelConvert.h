@@ -8,11 +8,11 @@
 
 #include <SDL.h>
 
-namespace ge {
+namespace ge::detail {
 
 // Converts w x h pixels of `fromFormat` into ARGB8888 at `to` (pitches in
 // bytes), as SDL_ConvertPixels would; false (nothing written) when SDL
 // could not convert them either.
 bool convertToArgb(int w, int h, Uint32 fromFormat, const void* from, int fromPitch, void* to, int toPitch);
 
-}  // namespace ge
+}  // namespace ge::detail

@@ -1,14 +1,14 @@
 // Pictures converted for the software renderer must hold exactly what SDL's
 // own conversion gives, whatever their width and row padding.
 
-#include "render/PixelConvert.h"
+#include "render/detail/PixelConvert.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-namespace ge {
+namespace ge::detail {
 namespace {
 
 TEST(ConvertToArgbTest, GivesWhatSdlsConversionGives) {
@@ -42,4 +42,4 @@ TEST(ConvertToArgbTest, GivesWhatSdlsConversionGives) {
 }
 
 }  // namespace
-}  // namespace ge
+}  // namespace ge::detail

@@ -1,4 +1,4 @@
-#include "render/PixelBlend.h"
+#include "render/detail/PixelBlend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <numbers>
 
-#include "render/PixelLanes.h"
+#include "render/detail/PixelLanes.h"
 
-namespace ge {
+namespace ge::detail {
 namespace {
 
 unsigned channel(Uint32 pixel, int shift) { return (pixel >> shift) & 0xff; }
@@ -17,8 +17,6 @@ Uint32 argb(unsigned a, unsigned r, unsigned g, unsigned b) { return (a << 24) |
 
 // Eight pixels at a time, a channel of each to a 16-bit lane: every product
 // of two channels fits.
-using detail::kLanes;
-using detail::Pixels;
 using Channel = std::uint16_t __attribute__((vector_size(2 * kLanes)));
 
 // t / 255 rounded down, exact for t <= 255 x 255.
@@ -68,7 +66,7 @@ inline void plainOver(const Pixels& picture, Pixels& below) {
 
 template <bool kSwapRedBlue>
 void toArgb(Pixels& texels) {
-  if constexpr (kSwapRedBlue) detail::swapRedAndBlue(texels);
+  if constexpr (kSwapRedBlue) swapRedAndBlue(texels);
 }
 
 // One texture coordinate along an output row: start + step x i for the
@@ -206,6 +204,13 @@ SDL_Rect reachOf(const Geometry& g, const SDL_Rect& clip) {
 
 }  // namespace
 
+bool picturesReadable(const SDL_Surface* picture) {
+  const Uint32 format = picture->format->format;
+  if (format != SDL_PIXELFORMAT_ABGR8888 && format != SDL_PIXELFORMAT_ARGB8888) return false;
+  // Fixed-point coordinates hold texel positions up to 2^46; row offsets are ints.
+  return picture->w <= 32768 && picture->h <= 32768;
+}
+
 PixelTarget pixelTargetOf(SDL_Surface* surface) {
   if (surface == nullptr || surface->pixels == nullptr) return {};
   const Uint32 format = surface->format->format;
@@ -248,11 +253,8 @@ namespace {
 
 // What every copy needs of its picture and rectangle; false sends it to SDL.
 bool readable(const SDL_Surface* picture, const RectCopy& copy) {
-  const Uint32 format = picture->format->format;
-  if (format != SDL_PIXELFORMAT_ABGR8888 && format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (!picturesReadable(picture)) return false;
   if (copy.destination.w <= 0 || copy.destination.h <= 0) return false;
-  // Fixed-point coordinates hold texel positions up to 2^46; row offsets are ints.
-  if (picture->w > 32768 || picture->h > 32768) return false;
   const SDL_Rect& s = copy.source;
   return s.x >= 0 && s.y >= 0 && s.w > 0 && s.h > 0 && s.x + s.w <= picture->w && s.y + s.h <= picture->h;
 }
@@ -273,7 +275,7 @@ bool tintedOrSeeThrough(SDL_Color c) { return (c.r & c.g & c.b & c.a) != 255; }
 
 bool copyTurned(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surface* picture, const RectCopy& copy) {
   if (target.pixels == nullptr || !readable(picture, copy)) return false;
-  const double turn = copy.angle * std::numbers::pi / 180;
+  const double turn = copy.angle.radians();
   const SDL_FRect& d = copy.destination;
   const Geometry g{std::cos(turn), std::sin(turn), d.x + d.w / 2.0, d.y + d.h / 2.0, d.w / 2.0, d.h / 2.0,
                    copy.source.w / static_cast<double>(d.w), copy.source.h / static_cast<double>(d.h),
@@ -337,4 +339,4 @@ bool copyUpright(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surf
   return true;
 }
 
-}  // namespace ge
+}  // namespace ge::detail

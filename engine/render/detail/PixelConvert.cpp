@@ -1,16 +1,13 @@
-#include "render/PixelConvert.h"
+#include "render/detail/PixelConvert.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "render/PixelLanes.h"
+#include "render/detail/PixelLanes.h"
 
-namespace ge {
+namespace ge::detail {
 namespace {
 
-using detail::kLanes;
-using detail::Pixels;
-using detail::swapRedAndBlue;
 
 void swapRow(const uint8_t* from, uint8_t* to, int w) {
   int x = 0;
@@ -40,4 +37,4 @@ bool convertToArgb(int w, int h, Uint32 fromFormat, const void* from, int fromPi
   return true;
 }
 
-}  // namespace ge
+}  // namespace ge::detail

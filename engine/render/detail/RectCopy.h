@@ -6,18 +6,38 @@
 
 #include <SDL.h>
 
+#include <cmath>
+#include <numbers>
 #include <optional>
 
-namespace ge {
+namespace ge::detail {
+
+// A turn clockwise on screen. Held in radians, the unit it is found and
+// drawn in; only SDL's rotated copy is handed degrees.
+class Angle {
+ public:
+  constexpr Angle() = default;
+  static constexpr Angle fromRadians(double radians) { return Angle(radians); }
+  static constexpr Angle fromDegrees(double degrees) { return Angle(degrees * std::numbers::pi / 180); }
+  constexpr double radians() const { return _radians; }
+  constexpr double degrees() const { return _radians * 180 / std::numbers::pi; }
+  constexpr bool isZero() const { return _radians == 0; }
+  // Within a thousandth of a degree of a whole number of quarter turns.
+  bool onQuarterTurn() const { return std::fabs(std::remainder(degrees(), 90.0)) < 1e-3; }
+
+ private:
+  constexpr explicit Angle(double radians) : _radians(radians) {}
+  double _radians = 0;
+};
 
 struct RectCopy {
   SDL_Rect source;        // texels
   SDL_FRect destination;  // output pixels, before the turn
-  double angle = 0;       // degrees clockwise on screen, about the destination's centre
+  Angle angle;            // about the destination's centre
   SDL_RendererFlip flip = SDL_FLIP_NONE;
   SDL_Color color{255, 255, 255, 255};
   // Not turned and not mirrored: a plain copy.
-  bool upright() const { return angle == 0 && flip == SDL_FLIP_NONE; }
+  bool upright() const { return angle.isZero() && flip == SDL_FLIP_NONE; }
 };
 
 // `vertices` (4, output pixels) and `indices` (6: two triangles that split
@@ -30,4 +50,4 @@ std::optional<RectCopy> asRectCopy(const SDL_Vertex* vertices, const int* indice
 // upright rectangle: that rectangle. Same `indices` rule as above.
 std::optional<SDL_Rect> asUprightFill(const SDL_Vertex* vertices, const int* indices);
 
-}  // namespace ge
+}  // namespace ge::detail

@@ -8,9 +8,9 @@
 
 #include <SDL.h>
 
-#include "render/RectCopy.h"
+#include "render/detail/RectCopy.h"
 
-namespace ge {
+namespace ge::detail {
 
 // Output pixels: ARGB8888, or RGB888 (a window surface without alpha; its
 // top byte is written but means nothing).
@@ -49,7 +49,9 @@ bool copyTurned(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surfa
 // for any other copy, or one `copyTurned` would refuse.
 bool copyUpright(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surface* picture, const RectCopy& copy,
                  bool opaque);
+// Whether the functions here read `picture`'s pixels: its format and size.
+bool picturesReadable(const SDL_Surface* picture);
 // Whether copyUpright would draw `copy`.
 bool uprightCopyFits(const SDL_Rect& clip, const SDL_Surface* picture, const RectCopy& copy);
 
-}  // namespace ge
+}  // namespace ge::detail

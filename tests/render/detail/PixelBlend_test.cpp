@@ -2,7 +2,7 @@
 // drawn: the same blend sums, and a turned copy that reads only its own
 // rectangle of the picture and writes only inside the clip.
 
-#include "render/PixelBlend.h"
+#include "render/detail/PixelBlend.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,12 @@
 #include <vector>
 
 #include "render/RenderTestSupport.h"
-#include "widgets/LayerColor.h"
-#include "widgets/Scale9Sprite.h"
-#include "widgets/Sprite.h"
 
 namespace ge {
 namespace {
 
 using namespace rendertest;
+using namespace detail;
 
 using SurfaceRef = SurfacePtr;
 
@@ -119,7 +117,7 @@ TEST(CopyTurnedTest, ReadsOnlyItsRectangleOfTheSheet) {
     RectCopy copy;
     copy.source = SDL_Rect{30, 40, 20, 10};
     copy.destination = SDL_FRect{100 - 10 * c.scale, 100 - 5 * c.scale, 20 * c.scale, 10 * c.scale};
-    copy.angle = c.angle;
+    copy.angle = Angle::fromDegrees(c.angle);
     copy.flip = c.flip;
     ASSERT_TRUE(copyTurned(pixelTargetOf(out.get()), SDL_Rect{0, 0, 200, 200}, sheet.getSurface(), copy));
     int covered = 0, magentaSeen = 0;
@@ -161,7 +159,7 @@ TEST(CopyTurnedTest, TurnsClockwiseAndMirrorsBeforeTurning) {
     RectCopy copy;
     copy.source = SDL_Rect{0, 0, 2, 2};
     copy.destination = SDL_FRect{10, 10, 40, 40};
-    copy.angle = c.angle;
+    copy.angle = Angle::fromDegrees(c.angle);
     copy.flip = c.flip;
     ASSERT_TRUE(copyTurned(pixelTargetOf(out.get()), SDL_Rect{0, 0, 60, 60}, four.getSurface(), copy));
     auto colourAt = [&](int x, int y) {
@@ -183,7 +181,7 @@ TEST(CopyTurnedTest, WritesOnlyInsideTheClip) {
   RectCopy copy;
   copy.source = SDL_Rect{0, 0, 50, 50};
   copy.destination = SDL_FRect{-20, -20, 140, 140};  // beyond the output on every side
-  copy.angle = 10;
+  copy.angle = Angle::fromDegrees(10);
   const SDL_Rect clip{30, 40, 25, 15};
   ASSERT_TRUE(copyTurned(pixelTargetOf(out.get()), clip, white.getSurface(), copy));
   for (int y = 0; y < 100; ++y) {
@@ -201,120 +199,12 @@ TEST(CopyTurnedTest, PicturesItCannotReadAreLeftToSdl) {
   RectCopy copy;
   copy.source = SDL_Rect{0, 0, 4, 4};
   copy.destination = SDL_FRect{2, 2, 4, 4};
-  copy.angle = 30;
+  copy.angle = Angle::fromDegrees(30);
   EXPECT_FALSE(copyTurned(pixelTargetOf(out.get()), SDL_Rect{0, 0, 10, 10}, paletted.get(), copy));
   copy.source = SDL_Rect{2, 2, 4, 4};  // reaches past the picture
   EXPECT_FALSE(copyTurned(pixelTargetOf(out.get()), SDL_Rect{0, 0, 10, 10}, fine.get(), copy));
   SurfaceRef paletteOut(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 8, SDL_PIXELFORMAT_INDEX8));
   EXPECT_EQ(pixelTargetOf(paletteOut.get()).pixels, nullptr);
-}
-
-// Upright pictures that SDL would scale, tint or fade through its generic
-// code are drawn by the engine: texel for texel and sum for sum the same
-// frame as SDL's own copy, wherever they stand.
-TEST(UprightCopyTest, ScaledTintedAndFadedPicturesLeaveTheSamePixelsAsSdlsOwnCopy) {
-  enum class Kind { kSprite, kBetweenTexels, kNineSlice };
-  struct Case {
-    const char* what;
-    Kind kind;
-    float scale;
-    Color3B tint;
-    uint8_t opacity;
-    Vec2 position;
-    bool clipped;
-    int drawnHere;  // rectangles
-  };
-  const Color3B white{255, 255, 255};
-  const Case cases[] = {
-      {"enlarged", Kind::kSprite, 2.6f, white, 255, {400, 300}, false, 1},
-      {"shrunk", Kind::kSprite, 0.8f, white, 255, {400, 300}, false, 1},
-      {"tinted at one texel a pixel", Kind::kSprite, 1, {255, 196, 64}, 255, {400, 300}, false, 1},
-      {"faded and shrunk", Kind::kSprite, 0.7f, white, 90, {400, 300}, false, 1},
-      {"tinted, faded and enlarged", Kind::kSprite, 3.1f, {10, 200, 90}, 28, {640, 360}, false, 1},
-      {"a rectangle of the sheet between texels", Kind::kBetweenTexels, 1.7f, white, 255, {400, 300}, false, 1},
-      {"nine slices shrunk, as the menu's cards", Kind::kNineSlice, 0.8f, white, 255, {400, 300}, false, 9},
-      {"partly off the screen: SDL's", Kind::kSprite, 2, white, 255, {10, 700}, false, 0},
-      {"cut by a clip: SDL's", Kind::kSprite, 2, white, 255, {300, 300}, true, 0},
-      {"plain at one texel a pixel: SDL's", Kind::kSprite, 1, white, 255, {400, 300}, false, 0},
-  };
-  // Texels of every alpha, so each blend sum shows; the middle of a sheet.
-  RefPtr<Texture2D> sheet = Texture2D::createWithImage(
-      makeImage(160, 100,
-                [](int x, int y) {
-                  return Color4B(static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 13),
-                                 static_cast<uint8_t>((x + y) * 5), static_cast<uint8_t>((x * 3 + y * 11) & 0xff));
-                }),
-      "sheet");
-  const Color4B background{90, 60, 30, 255};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto draw = [&](bool fastPaths) {
-      Canvas canvas;
-      canvas.renderer->setFastPaths(fastPaths);
-      RefPtr<Node> sprite;
-      if (c.kind == Kind::kNineSlice) {
-        // Cut at a third of the frame's height, between texels, as a button's
-        // background is: nine rectangles in one call.
-        Scale9Sprite* nine = Scale9Sprite::createWithSpriteFrame(
-            SpriteFrame::create(sheet.get(), Rect(20, 10, 97, 61), false, Vec2::ZERO, Size(97, 61)));
-        nine->setContentSize(Size(97, 61));
-        sprite = nine;
-      } else {
-        const Rect texels = c.kind == Kind::kBetweenTexels ? Rect(20.3f, 10.6f, 97.2f, 60.9f) : Rect(20, 10, 97, 61);
-        sprite = Sprite::createWithTexture(sheet.get(), texels);
-      }
-      sprite->setPosition(c.position);
-      sprite->setScale(c.scale);
-      sprite->setColor(c.tint);
-      sprite->setOpacity(c.opacity);
-      canvas.renderer->beginFrame(background);
-      if (c.clipped) canvas.renderer->pushClip(Rect(250, 280, 100, 30));
-      sprite->visit(*canvas.renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
-      if (c.clipped) canvas.renderer->popClip();
-      canvas.renderer->endFrame();
-      EXPECT_EQ(canvas.renderer->getUprightCopyCount(), fastPaths ? c.drawnHere : 0);
-      return canvas.renderer->readFrame();
-    };
-    const Image ours = draw(true), sdls = draw(false);
-    ASSERT_FALSE(ours.isNull());
-    ASSERT_FALSE(sdls.isNull());
-    const SDL_Surface* a = ours.getSurface();
-    const SDL_Surface* b = sdls.getSurface();
-    int differing = 0, drawn = 0;
-    for (int y = 0; y < a->h; ++y) {
-      for (int x = 0; x < a->w; ++x) {
-        Uint32 pa = 0, pb = 0;
-        std::memcpy(&pa, static_cast<const uint8_t*>(a->pixels) + y * a->pitch + x * 4, 4);
-        std::memcpy(&pb, static_cast<const uint8_t*>(b->pixels) + y * b->pitch + x * 4, 4);
-        differing += pa != pb ? 1 : 0;
-        drawn += pb != Uint32(background.r | background.g << 8 | background.b << 16 | 0xff000000u) ? 1 : 0;
-      }
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(drawn, 100);
-  }
-}
-
-// A clip may reach past the output (a scroll view half off the screen): a
-// see-through fill and a turned copy inside it still stop at the output's
-// edges (under the sanitizers, a write past them fails the test).
-TEST(OwnPixelsTest, DrawingInsideAClipLargerThanTheOutputStaysInTheOutput) {
-  Canvas canvas;
-  canvas.renderer->beginFrame(kBlack);
-  canvas.renderer->pushClip(Rect(-200, -200, 1800, 1200));
-  RefPtr<LayerColor> dim = LayerColor::create(Color4B(255, 255, 255, 128), 2000, 2000);
-  dim->setPosition(-300, -300);
-  dim->visit(*canvas.renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
-  RefPtr<Sprite> sprite = Sprite::createWithTexture(solidTexture(200, 200, Color4B(0, 0, 255, 255)));
-  sprite->setPosition(0, 0);
-  sprite->setScale(8);
-  sprite->setRotation(20);
-  sprite->visit(*canvas.renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
-  canvas.renderer->popClip();
-  canvas.renderer->endFrame();
-  EXPECT_EQ(canvas.renderer->getTurnedCopyCount(), 1);
-  EXPECT_TRUE(near(canvas.renderer->readPixel(1279, 0), Color4B(128, 128, 128, 255)));
-  EXPECT_TRUE(near(canvas.renderer->readPixel(0, 719), Color4B(0, 0, 255, 255)));
 }
 
 }  // namespace

@@ -1,0 +1,383 @@
+// The SDL backend's own decisions: which route each call takes, and that
+// every route the engine draws itself leaves the pixels SDL would (turned
+// copies as the triangles do, give or take an edge pixel), batching, what is
+// never sent, and the textures it keeps.
+
+#include "render/SdlRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "core/AutoreleasePool.h"
+#include "render/RenderTestSupport.h"
+#include "render/detail/DrawRoute.h"
+#include "widgets/LayerColor.h"
+#include "widgets/Scale9Sprite.h"
+#include "widgets/Sprite.h"
+
+namespace ge {
+namespace {
+
+using namespace rendertest;
+using namespace detail;
+
+// The table's choices, and each optional route off on its own.
+TEST(RouteTest, EachCallTakesTheFirstRouteItMeetsAndOnlyRoutesSwitchedOn) {
+  const DrawFlags sprite = kSoftware | kOwnPixels | kRectangles | kOneQuad | kTextured | kReadable;
+  struct Case {
+    const char* what;
+    DrawFlags flags;
+    std::optional<Route> off;
+    Route route;
+  };
+  const Case cases[] = {
+      {"turned, into the output", sprite | kTurned, {}, Route::kTurnedHere},
+      {"turned, the engine's copy off", sprite | kTurned, Route::kTurnedHere, Route::kTurnedBySdl},
+      {"turned, both copies off", sprite | kTurned, Route::kTurnedBySdl, Route::kTriangles},
+      {"turned, no output pixels", (sprite & ~kOwnPixels) | kTurned, {}, Route::kTurnedBySdl},
+      {"turned, a picture the engine cannot read", (sprite & ~kReadable) | kTurned, {}, Route::kTurnedBySdl},
+      {"turned, several quads", (sprite & ~kOneQuad) | kTurned, {}, Route::kTriangles},
+      {"turned, accelerated", (sprite & ~kSoftware) | kTurned, {}, Route::kTriangles},
+      {"upright, scaled", sprite | kUpright | kScaled | kInsideClip, {}, Route::kUprightHere},
+      {"upright, tinted, nine slices", (sprite & ~kOneQuad) | kUpright | kTinted | kInsideClip, {}, Route::kUprightHere},
+      {"upright, faded, opaque", sprite | kUpright | kFaded | kOpaque | kInsideClip, {}, Route::kUprightHere},
+      {"upright, scaled, the engine's copy off", sprite | kUpright | kScaled | kInsideClip, Route::kUprightHere,
+       Route::kTriangles},
+      {"upright, plain: SDL copies it fast", sprite | kUpright | kInsideClip, {}, Route::kTriangles},
+      {"upright, scaled, cut by the clip", sprite | kUpright | kScaled, {}, Route::kTriangles},
+      {"a fill", kSoftware | kOwnPixels | kRectangles | kOneQuad | kUpright, {}, Route::kFillHere},
+      {"a fill, the engine's off", kSoftware | kOwnPixels | kRectangles | kOneQuad | kUpright, Route::kFillHere,
+       Route::kTriangles},
+      {"a fill, no output pixels", kSoftware | kRectangles | kOneQuad | kUpright, {}, Route::kTriangles},
+      {"no rectangle", kSoftware | kOwnPixels | kOneQuad | kTextured | kReadable, {}, Route::kTriangles},
+  };
+  for (const Case& c : cases) {
+    Routes routes;
+    if (c.off) routes.enable(*c.off, false);
+    if (c.off == Route::kTurnedBySdl) routes.enable(Route::kTurnedHere, false);
+    EXPECT_EQ(routeFor(c.flags, routes), c.route) << c.what;
+    routes.enableAll(false);
+    EXPECT_EQ(routeFor(c.flags, routes), Route::kTriangles) << c.what << ", every route off";
+  }
+}
+
+// A picture whose four quarters differ, the bottom-right one see-through,
+// so a wrong turn, flip, tint or blend shows; drawn at one texel a pixel.
+Texture2D* quartersTexture() {
+  return Texture2D::createWithImage(makeImage(120, 72,
+                                              [](int x, int y) {
+                                                if (y < 36) return x < 60 ? kRed : kGreen;
+                                                return x < 60 ? kBlue : Color4B(255, 255, 255, 140);
+                                              }),
+                                    "quarters");
+}
+
+// Pixels of `a` whose colour `b` has nowhere within two pixels. The two ways
+// round a turned edge, and where it meets a clip, each their own way (the
+// triangle filler also samples up to a texel off along a texel edge), so
+// edges may move by a pixel or two; a wrong turn, flip, tint, opacity or
+// clip moves whole quarters or changes their colour.
+int pixelsWithoutAMatchNearby(const Image& a, const Image& b) {
+  constexpr int kReach = 2;
+  auto at = [](const Image& image, int x, int y) {
+    const SDL_Surface* s = image.getSurface();
+    const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+    return Color4B(p[0], p[1], p[2], p[3]);
+  };
+  const int w = a.getSurface()->w, h = a.getSurface()->h;
+  int unmatched = 0;
+  // The output's own border rows and columns have neighbours on one side only.
+  for (int y = kReach; y < h - kReach; ++y) {
+    for (int x = kReach; x < w - kReach; ++x) {
+      const Color4B want = at(a, x, y);
+      bool found = false;
+      for (int dy = -kReach; dy <= kReach && !found; ++dy) {
+        for (int dx = -kReach; dx <= kReach && !found; ++dx) {
+          found = near(at(b, x + dx, y + dy), want);
+        }
+      }
+      unmatched += found ? 0 : 1;
+    }
+  }
+  return unmatched;
+}
+
+int pixelsUnlike(const Image& image, Color4B background) {
+  int count = 0;
+  const SDL_Surface* s = image.getSurface();
+  for (int y = 0; y < s->h; ++y) {
+    for (int x = 0; x < s->w; ++x) {
+      const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+      count += Color4B(p[0], p[1], p[2], p[3]) == background ? 0 : 1;
+    }
+  }
+  return count;
+}
+
+TEST(TurnedCopyTest, ACopiedSpriteLooksAsItDoesFilledAsTriangles) {
+  struct Case {
+    const char* what;
+    float rotation;
+    bool flipX, flipY;
+    Color3B tint;
+    uint8_t opacity;
+    Vec2 position;
+    bool clipped;  // to a band across the sprite's middle
+    bool copied;   // sent as a turned copy
+  };
+  const Color3B white{255, 255, 255};
+  const Case cases[] = {
+      {"upright", 0, false, false, white, 255, {300, 300}, false, false},
+      {"turned", 30, false, false, white, 255, {300, 300}, false, true},
+      {"quarter turn: triangles land exactly", 90, false, false, white, 255, {300, 300}, false, false},
+      {"turned and mirrored", 200, true, false, white, 255, {300, 300}, false, true},
+      {"turned and upside down", 45, false, true, white, 255, {300, 300}, false, true},
+      {"turned, tinted and half see-through", 30, false, false, {255, 128, 0}, 128, {300, 300}, false, true},
+      {"turned and clipped", 60, false, false, white, 255, {300, 300}, true, true},
+      {"turned and partly off the screen", 30, false, false, white, 255, {10, 715}, false, true},
+  };
+  const Color4B background{40, 40, 40, 255};
+  RefPtr<Texture2D> texture = quartersTexture();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Every route, then SDL's rotated copy in place of the engine's, then triangles only.
+    auto draw = [&](bool copies, bool here = true) {
+      Canvas canvas;
+      canvas.renderer->setFastPaths(copies);
+      canvas.renderer->setRouteEnabled(Route::kTurnedHere, copies && here);
+      RefPtr<Sprite> sprite = Sprite::createWithTexture(texture.get());
+      sprite->setPosition(c.position);
+      sprite->setScale(1);
+      sprite->setRotation(c.rotation);
+      sprite->setFlippedX(c.flipX);
+      sprite->setFlippedY(c.flipY);
+      sprite->setColor(c.tint);
+      sprite->setOpacity(c.opacity);
+      canvas.renderer->beginFrame(background);
+      if (c.clipped) canvas.renderer->pushClip(Rect(200, 290, 200, 20));
+      sprite->visit(*canvas.renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+      if (c.clipped) canvas.renderer->popClip();
+      canvas.renderer->endFrame();
+      EXPECT_EQ(canvas.renderer->getTurnedCopyCount(), copies && c.copied ? 1 : 0);
+      return canvas.renderer->readFrame();
+    };
+    const Image copied = draw(true);
+    const Image copiedBySdl = draw(true, false);
+    const Image filled = draw(false);
+    ASSERT_FALSE(copied.isNull());
+    ASSERT_FALSE(copiedBySdl.isNull());
+    ASSERT_FALSE(filled.isNull());
+    EXPECT_GT(pixelsUnlike(filled, background), 1000);
+    for (const Image* other : {&copied, &copiedBySdl}) {
+      EXPECT_EQ(pixelsWithoutAMatchNearby(*other, filled), 0);
+      EXPECT_EQ(pixelsWithoutAMatchNearby(filled, *other), 0);
+    }
+  }
+}
+
+
+// Upright pictures that SDL would scale, tint or fade through its generic
+// code are drawn by the engine: texel for texel and sum for sum the same
+// frame as SDL's own copy, wherever they stand.
+TEST(UprightCopyTest, ScaledTintedAndFadedPicturesLeaveTheSamePixelsAsSdlsOwnCopy) {
+  enum class Kind { kSprite, kBetweenTexels, kNineSlice };
+  struct Case {
+    const char* what;
+    Kind kind;
+    float scale;
+    Color3B tint;
+    uint8_t opacity;
+    Vec2 position;
+    bool clipped;
+    int drawnHere;  // rectangles
+  };
+  const Color3B white{255, 255, 255};
+  const Case cases[] = {
+      {"enlarged", Kind::kSprite, 2.6f, white, 255, {400, 300}, false, 1},
+      {"shrunk", Kind::kSprite, 0.8f, white, 255, {400, 300}, false, 1},
+      {"tinted at one texel a pixel", Kind::kSprite, 1, {255, 196, 64}, 255, {400, 300}, false, 1},
+      {"faded and shrunk", Kind::kSprite, 0.7f, white, 90, {400, 300}, false, 1},
+      {"tinted, faded and enlarged", Kind::kSprite, 3.1f, {10, 200, 90}, 28, {640, 360}, false, 1},
+      {"a rectangle of the sheet between texels", Kind::kBetweenTexels, 1.7f, white, 255, {400, 300}, false, 1},
+      {"nine slices shrunk, as the menu's cards", Kind::kNineSlice, 0.8f, white, 255, {400, 300}, false, 9},
+      {"partly off the screen: SDL's", Kind::kSprite, 2, white, 255, {10, 700}, false, 0},
+      {"cut by a clip: SDL's", Kind::kSprite, 2, white, 255, {300, 300}, true, 0},
+      {"plain at one texel a pixel: SDL's", Kind::kSprite, 1, white, 255, {400, 300}, false, 0},
+  };
+  // Texels of every alpha, so each blend sum shows; the middle of a sheet.
+  RefPtr<Texture2D> sheet = Texture2D::createWithImage(
+      makeImage(160, 100,
+                [](int x, int y) {
+                  return Color4B(static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 13),
+                                 static_cast<uint8_t>((x + y) * 5), static_cast<uint8_t>((x * 3 + y * 11) & 0xff));
+                }),
+      "sheet");
+  const Color4B background{90, 60, 30, 255};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto draw = [&](bool fastPaths) {
+      Canvas canvas;
+      canvas.renderer->setRouteEnabled(Route::kUprightHere, fastPaths);
+      RefPtr<Node> sprite;
+      if (c.kind == Kind::kNineSlice) {
+        // Cut at a third of the frame's height, between texels, as a button's
+        // background is: nine rectangles in one call.
+        Scale9Sprite* nine = Scale9Sprite::createWithSpriteFrame(
+            SpriteFrame::create(sheet.get(), Rect(20, 10, 97, 61), false, Vec2::ZERO, Size(97, 61)));
+        nine->setContentSize(Size(97, 61));
+        sprite = nine;
+      } else {
+        const Rect texels = c.kind == Kind::kBetweenTexels ? Rect(20.3f, 10.6f, 97.2f, 60.9f) : Rect(20, 10, 97, 61);
+        sprite = Sprite::createWithTexture(sheet.get(), texels);
+      }
+      sprite->setPosition(c.position);
+      sprite->setScale(c.scale);
+      sprite->setColor(c.tint);
+      sprite->setOpacity(c.opacity);
+      canvas.renderer->beginFrame(background);
+      if (c.clipped) canvas.renderer->pushClip(Rect(250, 280, 100, 30));
+      sprite->visit(*canvas.renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+      if (c.clipped) canvas.renderer->popClip();
+      canvas.renderer->endFrame();
+      EXPECT_EQ(canvas.renderer->getUprightCopyCount(), fastPaths ? c.drawnHere : 0);
+      return canvas.renderer->readFrame();
+    };
+    const Image ours = draw(true), sdls = draw(false);
+    ASSERT_FALSE(ours.isNull());
+    ASSERT_FALSE(sdls.isNull());
+    const SDL_Surface* a = ours.getSurface();
+    const SDL_Surface* b = sdls.getSurface();
+    int differing = 0, drawn = 0;
+    for (int y = 0; y < a->h; ++y) {
+      for (int x = 0; x < a->w; ++x) {
+        Uint32 pa = 0, pb = 0;
+        std::memcpy(&pa, static_cast<const uint8_t*>(a->pixels) + y * a->pitch + x * 4, 4);
+        std::memcpy(&pb, static_cast<const uint8_t*>(b->pixels) + y * b->pitch + x * 4, 4);
+        differing += pa != pb ? 1 : 0;
+        drawn += pb != Uint32(background.r | background.g << 8 | background.b << 16 | 0xff000000u) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(drawn, 100);
+  }
+}
+
+// A clip may reach past the output (a scroll view half off the screen): a
+// see-through fill and a turned copy inside it still stop at the output's
+// edges (under the sanitizers, a write past them fails the test).
+TEST(OwnPixelsTest, DrawingInsideAClipLargerThanTheOutputStaysInTheOutput) {
+  Canvas canvas;
+  canvas.renderer->beginFrame(kBlack);
+  canvas.renderer->pushClip(Rect(-200, -200, 1800, 1200));
+  RefPtr<LayerColor> dim = LayerColor::create(Color4B(255, 255, 255, 128), 2000, 2000);
+  dim->setPosition(-300, -300);
+  dim->visit(*canvas.renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+  RefPtr<Sprite> sprite = Sprite::createWithTexture(solidTexture(200, 200, Color4B(0, 0, 255, 255)));
+  sprite->setPosition(0, 0);
+  sprite->setScale(8);
+  sprite->setRotation(20);
+  sprite->visit(*canvas.renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+  canvas.renderer->popClip();
+  canvas.renderer->endFrame();
+  EXPECT_EQ(canvas.renderer->getTurnedCopyCount(), 1);
+  EXPECT_TRUE(near(canvas.renderer->readPixel(1279, 0), Color4B(128, 128, 128, 255)));
+  EXPECT_TRUE(near(canvas.renderer->readPixel(0, 719), Color4B(0, 0, 255, 255)));
+}
+
+// Every value a channel below can hold, under fills of several strengths:
+// the backend's own blend must leave exactly the pixels SDL's would.
+TEST(BlendFillTest, SeeThroughFillsLeaveTheSamePixelsAsSdlsOwn) {
+  const Color4B fills[] = {{255, 255, 255, 1}, {0, 0, 0, 128}, {200, 100, 50, 77}, {13, 250, 128, 254},
+                           {90, 180, 30, 255}};
+  for (const Color4B& colour : fills) {
+    SCOPED_TRACE(::testing::Message() << "fill " << colour);
+    auto draw = [&](bool fastPaths) {
+      Canvas canvas;
+      canvas.renderer->setRouteEnabled(Route::kFillHere, fastPaths);
+      canvas.renderer->beginFrame(kBlack);
+      canvas.renderer->readPixel(0, 0);  // the clear is done
+      SDL_Surface* surface = canvas.renderer->getSurface();
+      for (int y = 0; y < 256; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < 256; ++x) {
+          row[x] = SDL_MapRGBA(surface->format, x, 255 - x, (x + y) & 0xff, y);
+        }
+      }
+      RefPtr<LayerColor> layer = LayerColor::create(colour, 300, 300);
+      layer->setPosition(0, 720 - 300);
+      layer->visit(*canvas.renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+      canvas.renderer->endFrame();
+      std::vector<Uint32> pixels;
+      for (int y = 0; y < 300; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+        pixels.insert(pixels.end(), row, row + 300);
+      }
+      return std::make_pair(pixels, canvas.renderer->getBatchCount());
+    };
+    const auto [ours, oursBatches] = draw(true);
+    const auto [sdls, sdlBatches] = draw(false);
+    int differing = 0;
+    for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != sdls[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(oursBatches, 1);
+  }
+}
+
+// The range's full-screen touch catcher is a colour layer of opacity 0, and
+// sprites fly off the screen: neither reaches SDL.
+TEST(UnseenDrawingTest, TransparentAndOffScreenDrawingIsNotSent) {
+  Canvas canvas;
+  RefPtr<Node> root = Node::create();
+  LayerColor* catcher = LayerColor::create(Color4B(255, 255, 255, 0));
+  root->addChild(catcher);
+  Sprite* gone = Sprite::createWithTexture(solidTexture(8, 8, kRed));
+  gone->setPosition(1400, 300);
+  root->addChild(gone);
+  canvas.draw(root.get());
+  EXPECT_EQ(canvas.renderer->getBatchCount(), 0);
+  EXPECT_EQ(canvas.at({640, 360}), kBlack);
+
+  gone->setPosition(1283, 300);  // half an edge still on the screen
+  canvas.draw(root.get());
+  EXPECT_EQ(canvas.renderer->getBatchCount(), 1);
+  EXPECT_EQ(canvas.at({1279.5f, 300}), kRed);
+}
+
+
+TEST(BatchTest, SpritesSharingATextureDrawInOneBatch) {
+  Canvas canvas;
+  RefPtr<Node> root = Node::create();
+  auto addSprite = [&](Texture2D* texture, Vec2 position) {
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setPosition(position);
+    root->addChild(sprite);
+  };
+  Texture2D* red = solidTexture(4, 4, kRed);
+  Texture2D* green = solidTexture(4, 4, kGreen);
+  for (int i = 0; i < 10; ++i) addSprite(red, {10.0f + i * 10, 10});
+  canvas.draw(root.get());
+  EXPECT_EQ(canvas.renderer->getBatchCount(), 1);
+  addSprite(green, {10, 30});
+  addSprite(red, {20, 30});
+  canvas.draw(root.get());
+  EXPECT_EQ(canvas.renderer->getBatchCount(), 3);
+  EXPECT_EQ(canvas.at({20, 30}), kRed);  // later quads still land on top
+}
+
+TEST(BatchTest, GpuCopyIsDroppedWhenTheTextureDies) {
+  Canvas canvas;
+  {
+    AutoreleasePool pool;
+    RefPtr<Sprite> sprite = Sprite::createWithTexture(solidTexture(4, 4, kRed));
+    canvas.draw(sprite.get());
+    EXPECT_EQ(canvas.renderer->getTextureCount(), 1u);
+  }
+  EXPECT_EQ(canvas.renderer->getTextureCount(), 0u);
+}
+
+}  // namespace
+}  // namespace ge
