@@ -1,7 +1,7 @@
 #pragma once
-// The game's calls into the app's Java helper class. Each function calls one
-// static method; when the method cannot be found it logs and returns the
-// fallback, so the game never has to care whether Java answered.
+// The game's calls into the app around it, as the Java helper class names
+// them. Each goes to the platform bridge (PlatformBridge.h), whose backend
+// the build chooses.
 
 #include <string>
 

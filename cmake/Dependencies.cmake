@@ -1,4 +1,8 @@
 # Every outside library is found here, once, so module CMakeLists only link targets.
+if(GE_WEB)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
@@ -15,6 +19,8 @@ find_package(SQLite3 REQUIRED)
 find_package(PNG REQUIRED)
 find_package(Threads REQUIRED)
 find_package(JNI REQUIRED COMPONENTS JVM)
+# What the game's platform bridge and the archive's package-name query call.
+set(GE_PLATFORM_LIBS ge_jni)
 find_package(Java REQUIRED COMPONENTS Development)
 include(UseJava)
 if(GE_BUILD_TESTS)

@@ -9,10 +9,17 @@ endif()
 
 # ge_module(<target> [INCLUDE dir] DEPS <public deps>...): one static library from
 # every .cpp below the calling folder. A folder with no sources yet becomes an
-# interface library so that the layers above it still configure.
+# interface library so that the layers above it still configure. A module's
+# `jni/` and `web/` subfolders are the two platforms' backends of the same
+# interface: a build takes the one of its platform and leaves the other out.
 function(ge_module target)
   cmake_parse_arguments(M "" "INCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(GE_WEB)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/jni/")
+  else()
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/web/")
+  endif()
   if(sources)
     add_library(${target} STATIC ${sources})
     target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ge_warnings)

@@ -5,7 +5,7 @@
 #include "core/Log.h"
 #include "platform/detail/ArchiveIndex.h"
 #include "platform/detail/ArchiveLock.h"
-#include "platform/detail/JavaSide.h"
+#include "platform/detail/AppSide.h"
 #include "resources/FileUtils.h"
 
 using namespace bigfile_detail;
@@ -49,7 +49,7 @@ std::string BigFile::getPackName() {
 
 std::string BigFile::fetchPackNameLocked() {
   if (!_packname.empty()) return _packname;
-  if (auto fromJava = packageNameFromJava()) {
+  if (auto fromJava = packageNameFromApp()) {
     _packname = std::move(*fromJava);
     ge::log("packname is :%s", _packname.c_str());
   } else {

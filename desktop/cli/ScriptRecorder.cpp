@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <charconv>
+#include "core/Charconv.h"
 
 #include "OptionTable.h"
 
@@ -90,7 +91,7 @@ void ScriptRecorder::finish() {
 // double, written shortest, comes back bit for bit.
 std::string ScriptRecorder::coordinate(float value) {
   char text[32];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<double>(value));
+  const auto [end, ec] = ge::toChars(text, text + sizeof text, static_cast<double>(value));
   return ec == std::errc() ? std::string(text, end) : std::string("0");
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "core/Charconv.h"
 #include "core/Log.h"
 #include "resources/PlistBase64.h"
 
@@ -39,7 +40,7 @@ template <class T>
 bool parseNumber(std::string_view s, T& out) {
   s = trimmed(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto [end, ec] = ge::fromChars(s.data(), s.data() + s.size(), out);
   return !s.empty() && ec == std::errc() && end == s.data() + s.size();
 }
 

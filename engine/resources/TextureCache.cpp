@@ -53,6 +53,7 @@ void TextureCache::resetForTests() {
   cache->cancelPendingRequests();
   cache->_textures.clear();
   cache->_holding = false;
+  cache->_decodeOnMainThread = false;
 }
 
 void TextureCache::cancelPendingRequests() {
@@ -133,7 +134,7 @@ void TextureCache::removeTextureForKey(const std::string& path) {
 void TextureCache::removeAllTextures() { _textures.clear(); }
 
 void TextureCache::startWorkers() {
-  if (!_workers.empty()) return;
+  if (!_workers.empty() || _decodeOnMainThread) return;
   for (unsigned i = workerCount(); i > 0; --i) {
     _workers.emplace_back([this] {
       workerLoop();
@@ -167,27 +168,49 @@ void TextureCache::workerLoop() {
       _jobs.pop_front();
       generation = _generation;
     }
-    // A missing file was logged on the main thread already; it still completes, with null.
-    Image image = job.bytes.isNull() ? Image() : Image::decode(job.bytes.getBytes(), job.bytes.getSize(), job.fullPath);
-    job.bytes.clear();
-    bool deliverable = false;
+    decodeJob(std::move(job), generation);
+  }
+}
+
+void TextureCache::decodeJob(Job job, unsigned generation) {
+  // A missing file was logged on the main thread already; it still completes, with null.
+  Image image = job.bytes.isNull() ? Image() : Image::decode(job.bytes.getBytes(), job.bytes.getSize(), job.fullPath);
+  job.bytes.clear();
+  bool deliverable = false;
+  {
+    std::lock_guard lock(_mutex);
+    _done.emplace(job.order, Done{std::move(job.fullPath), std::move(image)});
+    deliverable = job.order == _nextToDeliver;
+  }
+  // Only the decode that closes the gap at the front has anything to
+  // deliver; a later one is delivered with it.
+  if (deliverable) {
+    runOnMainThread([this, generation] {
+      if (generation == _generation) deliverCompleted();
+    });
+  }
+  {
+    std::lock_guard lock(_mutex);
+    if (_inFlight > 0) --_inFlight;
+  }
+  _idle.notify_all();
+}
+
+size_t TextureCache::decodeQueued(std::chrono::steady_clock::time_point until) {
+  size_t decoded = 0;
+  for (;;) {
+    Job job;
+    unsigned generation = 0;
     {
       std::lock_guard lock(_mutex);
-      _done.emplace(job.order, Done{std::move(job.fullPath), std::move(image)});
-      deliverable = job.order == _nextToDeliver;
+      if (_jobs.empty()) return decoded;
+      job = std::move(_jobs.front());
+      _jobs.pop_front();
+      generation = _generation;
     }
-    // Only the decode that closes the gap at the front has anything to
-    // deliver; a later one is delivered with it.
-    if (deliverable) {
-      runOnMainThread([this, generation] {
-        if (generation == _generation) deliverCompleted();
-      });
-    }
-    {
-      std::lock_guard lock(_mutex);
-      if (_inFlight > 0) --_inFlight;
-    }
-    _idle.notify_all();
+    decodeJob(std::move(job), generation);
+    ++decoded;
+    if (std::chrono::steady_clock::now() >= until) return decoded;
   }
 }
 
@@ -203,6 +226,7 @@ void TextureCache::holdCompletions(bool hold) {
 }
 
 void TextureCache::waitForDecodes() {
+  if (_decodeOnMainThread) decodeQueued(std::chrono::steady_clock::time_point::max());
   std::unique_lock lock(_mutex);
   _idle.wait(lock, [this] { return _inFlight == 0; });
 }

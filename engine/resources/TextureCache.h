@@ -11,6 +11,7 @@
 // requests after making them. A path asked for again while it is being decoded
 // is decoded once and every callback gets the same texture.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -69,6 +70,14 @@ class TextureCache {
   // decides exactly which frame delivers what (its first frame, say, shows
   // the first scene before any picture has arrived). Main thread only.
   void holdCompletions(bool hold);
+  // Where there are no threads (a page that is not cross-origin isolated)
+  // the decodes wait in their queue for the main thread instead, which
+  // takes them in slices with decodeQueued between frames; waitForDecodes
+  // then decodes every one still queued. Main thread only.
+  void decodeOnMainThread(bool on) { _decodeOnMainThread = on; }
+  // Decodes queued pictures on the calling thread, in the order asked for,
+  // until one finishes at or after `until` or none is left; returns how many.
+  size_t decodeQueued(std::chrono::steady_clock::time_point until);
 
  private:
   TextureCache() = default;
@@ -84,6 +93,7 @@ class TextureCache {
   void startWorkers();
   void stopWorkers();
   void workerLoop();
+  void decodeJob(Job job, unsigned generation);
   void deliverCompleted();
   void finish(const std::string& fullPath, Texture2D* texture);
 
@@ -101,6 +111,7 @@ class TextureCache {
   size_t _inFlight = 0;   // guarded by _mutex
   std::condition_variable _idle;
   bool _holding = false;  // main thread only
+  bool _decodeOnMainThread = false;
   bool _quit = false;     // guarded by _mutex
   std::vector<std::thread> _workers;
   // Bumped by resetForTests: completions queued before it are ignored. Read

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string_view>
 
+#include "core/Charconv.h"
+
 namespace ge {
 
 namespace {
@@ -21,7 +23,7 @@ double parseDouble(std::string_view s) {
   s = trimmed(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   double d = 0;
-  std::from_chars(s.data(), s.data() + s.size(), d);
+  ge::fromChars(s.data(), s.data() + s.size(), d);
   return d;
 }
 
@@ -36,7 +38,7 @@ int parseInt(std::string_view s) {
   s = trimmed(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   long long n = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  auto [end, ec] = ge::fromChars(s.data(), s.data() + s.size(), n);
   if (ec == std::errc::result_out_of_range) return saturatingInt(parseDouble(s));
   if (ec != std::errc()) return 0;
   return saturatingInt(static_cast<double>(n));
@@ -48,14 +50,14 @@ bool textIsTrue(std::string_view s) {
   if (s.empty() || s == "false") return false;
   std::string_view digits = s.front() == '+' ? s.substr(1) : s;
   double d = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), d);
+  auto [end, ec] = ge::fromChars(digits.data(), digits.data() + digits.size(), d);
   return !(ec == std::errc() && end == digits.data() + digits.size() && d == 0.0);
 }
 
 template <class T>
 std::string shortest(T v) {
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  auto [end, ec] = ge::toChars(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 

@@ -82,7 +82,7 @@ TEST_P(QXAndroidUtilsFallbackTest, TheVmReallyHasNoHelperClass) {
 }
 
 TEST_P(QXAndroidUtilsFallbackTest, EveryFunctionReturnsItsFallbackAndLogsOneLine) {
-  const std::regex failure("^(/.*/Classes/QXAndroidUtils\\.cpp) ([0-9]+): error to get methodInfo$");
+  const std::regex failure("^(/.*/Classes/jni/PlatformBridgeJni\\.cpp) ([0-9]+): error to get methodInfo$");
   std::set<std::string> lines;
   ge::testjvm::LogCapture log;
   for (const auto& f : kFallbacks) {

@@ -243,6 +243,33 @@ TEST_F(TextureCacheTest, AsyncCallbacksComeInTheOrderAskedForHoweverTheWorkersFi
   EXPECT_EQ(heard, expected);
 }
 
+// Where there are no threads the pictures wait for the main thread: nothing
+// is decoded until it asks, a slice whose time is up stops after the picture
+// it is on, and waiting for the decodes decodes the rest there, in order.
+TEST_F(TextureCacheTest, OnTheMainThreadDecodesWaitForItsSlicesAndKeepTheirOrder) {
+  cache().decodeOnMainThread(true);
+  std::vector<std::string> heard;
+  for (const char* name : {"a.png", "missing.png", "b.png"}) {
+    cache().addImageAsync(name, [&heard, name](Texture2D* texture) {
+      heard.push_back(std::string(name) + (texture != nullptr ? "" : " (null)"));
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // time a worker would have used
+  driver.step(3);
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(cache().getPendingCount(), 3u);
+
+  EXPECT_EQ(cache().decodeQueued(std::chrono::steady_clock::now()), 1u);
+  driver.step();
+  EXPECT_EQ(heard, std::vector<std::string>{"a.png"});
+
+  cache().waitForDecodes();
+  driver.step();
+  EXPECT_EQ(heard, (std::vector<std::string>{"a.png", "missing.png (null)", "b.png"}));
+  EXPECT_EQ(cache().decodeQueued(std::chrono::steady_clock::time_point::max()), 0u);
+  EXPECT_EQ(cache().getPendingCount(), 0u);
+}
+
 TEST_F(TextureCacheTest, AsyncOfACachedPictureStillCallsBackOnALaterFrame) {
   Texture2D* a = cache().addImage("a.png");
   Texture2D* got = nullptr;

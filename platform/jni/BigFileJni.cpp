@@ -8,11 +8,11 @@
 #include "core/Log.h"
 #include "jni/JniHelper.h"
 #include "platform/BigFile.h"
-#include "platform/detail/JavaSide.h"
+#include "platform/detail/AppSide.h"
 
 namespace bigfile_detail {
 
-std::optional<std::string> packageNameFromJava() {
+std::optional<std::string> packageNameFromApp() {
   ge::JniMethodInfo info;
   if (!ge::JniHelper::getStaticMethodInfo(info, kRendererClass, "getPackageName", "()Ljava/lang/String;")) {
     return std::nullopt;

@@ -1,0 +1,285 @@
+#include "WebHost.h"
+
+#include <emscripten.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "Display.h"
+#include "EngineObservers.h"
+#include "EventLog.h"
+#include "GunShortcut.h"
+#include "JavaRuntime.h"
+#include "LaunchFiles.h"
+#include "Paths.h"
+#include "QXRandom.h"
+#include "SceneWalk.h"
+#include "ScriptSettings.h"
+#include "Startup.h"
+#include "TreeDump.h"
+#include "UsageError.h"
+#include "core/Application.h"
+#include "core/AutoreleasePool.h"
+#include "core/Clock.h"
+#include "core/Director.h"
+#include "core/Event.h"
+#include "core/GLView.h"
+#include "core/Node.h"
+#include "core/Scene.h"
+#include "platform/BigFile.h"
+#include "platform/web/AppPackage.h"
+#include "resources/AudioEngine.h"
+#include "resources/FileUtils.h"
+#include "resources/TextureCache.h"
+#include "resources/UserDefault.h"
+#include "web/WebBridge.h"
+
+namespace gunsim {
+namespace {
+
+constexpr const char* kViewName = "gunsim";
+constexpr unsigned long kFramesPerSecond = 60;
+constexpr double kFrameMs = 1000.0 / kFramesPerSecond;
+constexpr int kBackKey = static_cast<int>(ge::EventKeyboard::KeyCode::KEY_BACK);
+// As the desktop host counts them: whole ticks, rounded up, so that four
+// frames are never less than the gun's 1/15 s shot gate.
+constexpr long kTicksPerFrame = (ge::kClocksPerSecond + kFramesPerSecond - 1) / kFramesPerSecond;
+// A page that was away (another tab, a debugger stop) does not race through
+// the frames it missed: at most this many frames catch up in one animation
+// frame, the rest of the time is forgotten.
+constexpr int kMostFramesPerAnimationFrame = 4;
+// A scripted run plays as fast as the page allows but hands the browser
+// back every so often, so the page stays responsive and its log readable.
+constexpr double kScriptSliceMs = 12;
+// What an interactive animation frame spends decoding pictures before it
+// runs the game: the preload's bar moves while the launch's pictures arrive.
+constexpr auto kDecodeSlice = std::chrono::milliseconds(6);
+
+bool isExitRequest(std::string_view json) { return json.rfind(R"({"type":"exit")", 0) == 0; }
+
+// The desktop host's seeded source, so a seed draws the same on both.
+std::function<uint32_t()> seededPlatformRandom(long seed) {
+  const auto bits = static_cast<unsigned long long>(seed);
+  std::seed_seq seq{static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)};
+  return [generator = std::make_shared<std::mt19937>(seq)] { return static_cast<uint32_t>((*generator)()); };
+}
+
+}  // namespace
+
+WebHost::WebHost(Options options, Folders folders) : _options(std::move(options)), _folders(std::move(folders)) {}
+
+WebHost::~WebHost() { shutdown(); }
+
+void WebHost::launch() {
+  if (!_options.scriptFile.empty()) {
+    Script script = loadScript(_options.scriptFile);
+    applyScriptSettings(script, _options);
+    _script.emplace(std::move(script));
+  }
+  _log = EventLog::open("-");
+  if (scripted()) {
+    ge::setProcessorClock([this] { return ge::clockTicksAtFrame(_frames, kTicksPerFrame); });
+    ge::AudioEngine::setPlaybackClock([this] { return static_cast<double>(_frames) / kFramesPerSecond; });
+  }
+  ge::FileUtils* files = ge::FileUtils::getInstance();
+  files->setSearchPaths({withTrailingSlash(_folders.assets)});
+  files->setWritablePath(withTrailingSlash(_folders.data));
+  _observers = std::make_unique<EngineObservers>(*_log);
+  webbridge::setEventSink([this](std::string_view json) { onBridgeEvent(json); });
+  webbridge::setAppVersion(_options.appVersion);
+  if (_options.packageName) bigfile_detail::setAppPackageName(*_options.packageName);
+  // No threads in the page: the pictures decode between frames instead.
+  ge::TextureCache::getInstance()->decodeOnMainThread(true);
+
+  startApplication();
+  _app = ge::Application::getInstance();
+  if (_app == nullptr) throw HostError("the start-up made no application object");
+  if (std::optional<std::string> problem = findUnusableLaunchFile(_folders.assets)) throw UsageError(*problem);
+
+  _app->initGLContextAttrs();
+  const ge::Size frame(static_cast<float>(_options.width), static_cast<float>(_options.height));
+  _view = ge::GLView::createWithFrameSize(kViewName, frame);
+  if (_view == nullptr) throw HostError("cannot make the view");
+  ge::Director* director = ge::Director::getInstance();
+  director->setOpenGLView(_view);
+  // The canvas gets SDL's software renderer, the drawing the desktop's
+  // off-screen runs and reference pictures use.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  _display = makeWindowDisplay(*_view, kViewName, scripted());
+  director->setRenderer(_display->renderer());
+
+  DataGunInfo* gun = nullptr;
+  if (_options.gun) {
+    gun = findGun(*_options.gun);
+    useBrowserStandIn();
+  }
+  if (_options.randomSeed) QXRandom::setPlatformRandomSource(seededPlatformRandom(*_options.randomSeed));
+  _app->applicationDidFinishLaunching();
+  if (_options.randomSeed) srand48(*_options.randomSeed);
+  if (gun != nullptr) pushGunScreen(gun, *_options.gun);
+}
+
+bool WebHost::animationFrame(double now) {
+  if (_ended) return false;
+  _display->pollEvents(*this);
+  playFrames(now);
+  if (_quit) shutdown();
+  return !_ended;
+}
+
+void WebHost::playFrames(double now) {
+  if (scripted()) {
+    const double start = emscripten_get_now();
+    do {
+      stepScript();
+      if (_quit) return;
+      deliverTexturesInLockstep(_frames + 1);
+      runFrame();
+      if (_framesBeforeScript > 0) --_framesBeforeScript;
+    } while (emscripten_get_now() - start < kScriptSliceMs);
+    return;
+  }
+  const double elapsed = _lastTime ? now - *_lastTime : kFrameMs;
+  _lastTime = now;
+  if (_inBackground) return;
+  _owed = std::min(_owed + elapsed, kFrameMs * kMostFramesPerAnimationFrame);
+  // A display a little faster than 60 Hz still runs one frame in each of its frames.
+  while (_owed >= kFrameMs * 0.9 && !_quit) {
+    ge::TextureCache::getInstance()->decodeQueued(std::chrono::steady_clock::now() + kDecodeSlice);
+    runFrame();
+    _owed -= kFrameMs;
+  }
+  if (_owed < 0) _owed = 0;
+}
+
+// As the desktop host's loop: commands run between frames, and a command
+// that spans frames says how many to run before it goes on. The script's end
+// ends the run, as a headless one does.
+void WebHost::stepScript() {
+  while (_framesBeforeScript == 0 && !_quit) {
+    const ScriptPlayer::Step step = _script->next(*this);
+    if (step.kind == ScriptPlayer::Step::Kind::RunFrames) {
+      _framesBeforeScript = step.frames;
+    } else {
+      _quit = true;
+    }
+  }
+}
+
+void WebHost::runFrame() {
+  ++_frames;
+  _log->setFrame(_frames);
+  ge::Director::getInstance()->mainLoop();
+  // A setting written in this frame reaches the page's persistent store now.
+  EM_ASM({ if (Module.gunsimFrameDone) Module.gunsimFrameDone(); });
+}
+
+// The desktop host's teardown, in its order, so the closing lines match.
+void WebHost::shutdown() {
+  if (_ended) return;
+  _ended = true;
+  if (_observers == nullptr) return;
+  BigFile::shutdownAsyncLoading();
+  ge::UserDefault::getInstance()->flush();
+  _observers->stopObservingPlay();
+  ge::Director::getInstance()->reset();
+  ge::TextureCache::getInstance()->cancelPendingRequests();
+  ge::AutoreleasePool::current().clear();
+  _display.reset();
+  _view = nullptr;
+  delete _app;
+  _app = nullptr;
+  webbridge::setEventSink({});
+  _observers.reset();
+  ge::setProcessorClock({});
+  ge::AudioEngine::setPlaybackClock({});
+  QXRandom::setPlatformRandomSource({});
+  EM_ASM({ if (Module.gunsimEnded) Module.gunsimEnded(); });
+}
+
+void WebHost::onBridgeEvent(std::string_view json) {
+  _log->writeJavaEvent(json);
+  if (isExitRequest(json) && !_options.stayOnExit) _quit = true;
+}
+
+void WebHost::pageHidden(bool hidden) {
+  if (_ended) return;
+  if (hidden) {
+    background();
+  } else {
+    foreground();
+  }
+}
+
+// The browser's back button is the phone's back key, pressed and let go.
+void WebHost::pageBack() {
+  if (_ended) return;
+  _view->handleKey(kBackKey, true);
+  _view->handleKey(kBackKey, false);
+}
+
+void WebHost::pageResized(int width, int height) { windowResized(width, height); }
+
+// --- ScriptTarget: as the desktop host does it ---------------------------------------
+
+void WebHost::touch(TouchPhase phase, Point at, int id) {
+  const std::vector<int> ids{id};
+  const std::vector<ge::Vec2> pixels{_view->frameToWindow(ge::Vec2(at.x, at.y))};
+  switch (phase) {
+    case TouchPhase::Down: _view->handleTouchesBegin(ids, pixels); break;
+    case TouchPhase::Move: _view->handleTouchesMove(ids, pixels); break;
+    case TouchPhase::Up: _view->handleTouchesEnd(ids, pixels); break;
+    case TouchPhase::Cancel: _view->handleTouchesCancel(ids, pixels); break;
+  }
+}
+
+void WebHost::keyBack() {
+  _view->handleKey(kBackKey, true);
+  _view->handleKey(kBackKey, false);
+}
+
+void WebHost::background() {
+  if (_inBackground) return;
+  _inBackground = true;
+  _app->applicationDidEnterBackground();
+}
+
+void WebHost::foreground() {
+  if (!_inBackground) return;
+  _inBackground = false;
+  _lastTime.reset();
+  _app->applicationWillEnterForeground();
+}
+
+void WebHost::screenshot(const std::string& fileName) {
+  const std::string path = (std::filesystem::path(_folders.screenshots) / fileName).string();
+  if (!_display->saveScreenshot(path)) throw std::runtime_error("screenshot: cannot write " + path);
+}
+
+void WebHost::dumpTree() { gunsim::dumpTree(ge::Director::getInstance()->getRunningScene(), *_log, withTrailingSlash(_folders.assets)); }
+
+std::optional<Point> WebHost::memberCentre(const std::string& name, int nth) {
+  ge::Node* node = findShownMember(ge::Director::getInstance()->getRunningScene(), name, nth);
+  if (node == nullptr) return std::nullopt;
+  const ge::Rect box = worldBox(*node);
+  const ge::Vec2 pixels = _view->windowToFrame(_view->pointsToPixels(ge::Vec2(box.getMidX(), box.getMidY())));
+  return Point{pixels.x, pixels.y};
+}
+
+// --- WindowEvents ------------------------------------------------------------------------
+
+void WebHost::windowTouch(TouchPhase phase, Point at, int id) {
+  const ge::Vec2 frame = _view->windowToFrame(ge::Vec2(at.x, at.y));
+  touch(phase, Point{frame.x, frame.y}, id);
+}
+
+void WebHost::windowBackKey(bool pressed) { _view->handleKey(kBackKey, pressed); }
+
+void WebHost::windowResized(int width, int height) {
+  if (width > 0 && height > 0) _view->setWindowSize(static_cast<float>(width), static_cast<float>(height));
+}
+
+}  // namespace gunsim

@@ -1,0 +1,129 @@
+// The page around the game: the query as the host's options, the event log
+// on the console and as a download, the browser's back button and the page's
+// visibility for the game, sound after the first gesture, one tab at a time.
+(function () {
+  'use strict';
+  var status = document.getElementById('status');
+  var canvas = document.getElementById('canvas');
+  var query = new URLSearchParams(location.search);
+  var eventLog = [];
+
+  function say(html) { status.innerHTML = html; }
+
+  function offerLog() {
+    var blob = new Blob([eventLog.join('\n') + (eventLog.length ? '\n' : '')], { type: 'application/x-ndjson' });
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = 'events.jsonl';
+    link.id = 'event-log';
+    link.textContent = 'the event log';
+    return link;
+  }
+
+  function argumentsFromQuery() {
+    var args = ['--event-log', '-'];
+    var map = { seed: '--random-seed', 'app-version': '--app-version', size: '--size', 'package': '--package' };
+    Object.keys(map).forEach(function (name) {
+      if (query.has(name)) args.push(map[name], query.get(name));
+    });
+    if (query.has('script')) args.push('--script', '/script/' + query.get('script').split('/').pop());
+    return args;
+  }
+
+  // Sound may start only after a gesture; SDL made the context suspended.
+  function resumeSoundAtFirstGesture() {
+    var kinds = ['pointerdown', 'touchstart', 'keydown'];
+    function resume() {
+      kinds.forEach(function (kind) { window.removeEventListener(kind, resume, true); });
+      var context = Module.SDL2 && Module.SDL2.audioContext;
+      if (context && context.state === 'suspended') {
+        context.resume().then(function () { console.info('gunsim: sound: the audio context resumed at the first gesture'); });
+      }
+    }
+    kinds.forEach(function (kind) { window.addEventListener(kind, resume, true); });
+  }
+
+  function hookPage() {
+    document.addEventListener('visibilitychange', function () {
+      if (!Module.calledRun) return;
+      Module._gunsim_page_hidden(document.hidden ? 1 : 0);
+      if (document.hidden) Module.gunsimSaveNow('hidden');
+    });
+    window.addEventListener('pagehide', function () { if (Module.gunsimSaveNow) Module.gunsimSaveNow('unload'); });
+    // One entry of our own in the history: the back button comes to us as
+    // the phone's back key, and the entry is put back for the next one.
+    history.pushState({ gunsim: true }, '');
+    window.addEventListener('popstate', function () {
+      if (Module.calledRun && Module._gunsim_running()) {
+        Module._gunsim_page_back();
+        history.pushState({ gunsim: true }, '');
+      }
+    });
+    resumeSoundAtFirstGesture();
+  }
+
+  var Module = window.Module = {
+    canvas: canvas,
+    arguments: argumentsFromQuery(),
+    // Each event-log line is one console line of its JSON.
+    print: function (line) { eventLog.push(line); console.log(line); },
+    printErr: function (line) { console.warn(line); },
+    preRun: [],
+    gunsimFirstFrame: function () { say(''); },
+    gunsimBridgeEvent: function (json) {
+      var event = JSON.parse(json);
+      if (event.type === 'vibrate' && typeof navigator.vibrate === 'function') navigator.vibrate(event.length);
+    },
+    gunsimEnded: function () {
+      say('The game has ended. ');
+      status.appendChild(offerLog());
+      window.gunsimDone = true;
+    },
+    gunsimFailed: function (what) { say('The game could not go on: ' + what); },
+    eventLog: eventLog,
+  };
+  window.gunsimEventLog = function () { return eventLog.slice(); };
+
+  function fetchScript() {
+    if (!query.has('script')) return Promise.resolve(null);
+    var file = query.get('script');
+    return fetch(file).then(function (response) {
+      if (!response.ok) throw new Error('cannot read the script ' + file + ': ' + response.status);
+      return response.text();
+    });
+  }
+
+  function start() {
+    fetchScript().then(function (text) {
+      if (text !== null) {
+        Module.preRun.push(function () {
+          Module.FS.mkdir('/script');
+          Module.FS.writeFile(Module.arguments[Module.arguments.indexOf('--script') + 1], text);
+        });
+      }
+      hookPage();
+      var game = document.createElement('script');
+      game.src = 'gunsim.js';
+      document.body.appendChild(game);
+    }).catch(function (error) { say(String(error.message || error)); console.error('gunsim: ' + error); });
+  }
+
+  // Two tabs share one settings store, as two games would share a data
+  // folder: the second waits, saying so, until the first is closed.
+  if (navigator.locks) {
+    navigator.locks.request('gunsim-settings', { ifAvailable: true }, function (lock) {
+      if (lock) {
+        start();
+        return new Promise(function () {});
+      }
+      say('The game is open in another tab of this browser. It starts here once that tab is closed.');
+      return navigator.locks.request('gunsim-settings', function () {
+        say('Loading…');
+        start();
+        return new Promise(function () {});
+      });
+    });
+  } else {
+    start();
+  }
+})();
