@@ -25,7 +25,7 @@ AUTO, MUST_FINISH = 1, 2
 SCREEN_H = 720
 GUN_BASE_Y = 140          # bottom of the gun picture canvas; the magazine row is 100..180
 GUN_SHIFT_X = 80          # the picture sits a little right of the centre, away from the bar
-LOADING_SIZE = (300, 260)  # the unlock display's content size (range_parts.py)
+LOADING_SIZE = (300, 240)  # the unlock display's content size (range_parts.py)
 LOADING_POS = [16, SCREEN_H - LOADING_SIZE[1] - 16]
 
 # Recoil per category: how far the gun kicks back (points) and up (degrees).

@@ -33,7 +33,7 @@ SAMPLE = 0.05  # seconds between the position keyframes of a flight
 
 FLASH_SECONDS = 0.12
 
-LOADING_SIZE = (300, 260)
+LOADING_SIZE = (300, 240)
 
 
 def _keyframe(time, value, easing=None):
@@ -112,7 +112,7 @@ def loading_layout(ctx):
     cx = w / 2
     # The frame is the mask's size plus a band on each side, its "NEXT UNLOCK"
     # in the bottom band: frame, gun and mask share one centre.
-    gun_y = 178
+    gun_y = 164
     return {
         "version": 1,
         "spriteSheets": ["img/UI/UI.plist"],
@@ -134,10 +134,10 @@ def loading_layout(ctx):
                                      "position": [mask.width / 2, mask.height / 2]}},
                  ]},
                 {"class": "Label", "id": "percent", "member": "lb_jindu",
-                 "properties": {"text": "0.00%", "fontFile": FONT, "fontSize": 22, "position": [cx, 84],
+                 "properties": {"text": "0.00%", "fontFile": FONT, "fontSize": 22, "position": [cx, 74],
                                 "horizontalAlignment": "center", "textColor": [255, 236, 170, 255]}},
                 {"class": "ControlButton", "member": "bt_go_to_gun", "selector": {"name": "onGoToGun"},
-                 "properties": {"position": [cx, 32], "enabled": False,
+                 "properties": {"position": [cx, 28], "enabled": False,
                                 "backgroundSpriteFrames": {"normal": "btn_go_to_gun.png",
                                                            "disabled": "btn_go_to_gun_off.png"}}},
             ],

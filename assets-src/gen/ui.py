@@ -32,14 +32,19 @@ def _panel_frames():
     return f
 
 
+# Low enough that the unlock display, at the top centre in bottle mode, ends
+# above the tallest gun (a rifle's carry handle) shrunk there.
+UNLOCK_BUTTON_SIZE = (190, 56)
+
+
 def _unlock_frames():
     w, h = UNLOCK_MASK_SIZE
     return {
         "level_zhezhao.png": ui.unlock_mask(w, h),
         "unlock_frame.png": ui.unlock_frame(w + 30, h + 48),
         "unlock_effect.png": ui.unlock_effect(w + 120, h + 120),
-        "btn_go_to_gun.png": ui.button(210, 64, "UNLOCK!", P.GOOD),
-        "btn_go_to_gun_off.png": ui.button(210, 64, "UNLOCK", P.GOOD, disabled=True),
+        "btn_go_to_gun.png": ui.button(*UNLOCK_BUTTON_SIZE, "UNLOCK!", P.GOOD),
+        "btn_go_to_gun_off.png": ui.button(*UNLOCK_BUTTON_SIZE, "UNLOCK", P.GOOD, disabled=True),
     }
 
 

@@ -5,6 +5,8 @@ the game asks the frame cache for, the sounds and the font.
 Usage: /usr/bin/python3 test_generator.py PATH/TO/generate.py
 """
 import hashlib
+import json
+import math
 import plistlib
 import re
 import subprocess
@@ -33,6 +35,17 @@ OPAQUE = 16  # alpha above which a pixel is drawn, not the smoothing's faint rim
 
 def run_generator(out_dir):
     return subprocess.run([PYTHON, "-B", str(GENERATOR), str(out_dir)], capture_output=True, text=True)
+
+
+def find_node(node, wanted):
+    """The first node of a layout tree, depth first, that `wanted` accepts."""
+    if wanted(node):
+        return node
+    for child in node.get("children", []):
+        found = find_node(child, wanted)
+        if found is not None:
+            return found
+    return None
 
 
 def tree(root):
@@ -209,6 +222,34 @@ class GeneratedTree(unittest.TestCase):
                     cut = [edge for edge, box in edges.items()
                            if edge not in open_edges.get(name, ()) and frame.crop(box).getextrema()[1] > OPAQUE]
                     self.assertEqual(cut, [], f"{name} in {sheet} touches its frame's edge")
+
+    def test_a_gun_in_bottle_mode_stays_clear_of_the_unlock_display(self):
+        # Bottle mode shrinks the gun layer to 0.6 about its anchor and puts the
+        # unlock display at the top centre, 10 points from the top of the
+        # 1280 x 720 screen; the gun's drawn pixels below that display must not
+        # reach up into it (a rifle's carry handle went under its button).
+        with open(self.root / "ccb/UI/LoadingLayer.ccbi", encoding="utf-8") as f:
+            bw, bh = json.load(f)["root"]["properties"]["contentSize"]
+        left, right, bottom = 640 - bw / 2, 640 + bw / 2, 720 - 10 - bh
+        layouts = [rel for rel in self.files if re.match(r"^ccb/Gun/0[1-7]/gun_0[1-7]_\d\d\.ccbi$", rel)]
+        self.assertTrue(layouts)
+        for rel in layouts:
+            with self.subTest(layout=rel):
+                with open(self.files[rel], encoding="utf-8") as f:
+                    layer = find_node(json.load(f)["root"], lambda n: n.get("member") == "ly_gun")
+                props = layer["properties"]
+                (w, h), (ax, ay), (px, py) = props["contentSize"], props["anchorPoint"], props["position"]
+                picture = find_node(layer, lambda n: n.get("class") == "Sprite")["properties"]["spriteFrame"]["file"]
+                with Image.open(self.files[picture]) as im:
+                    alpha = im.getchannel("A")
+                # the picture's columns that land under the display, on a range node at the centre
+                x0 = max(0, math.ceil(ax * w + (left - 640 - px) / 0.6))
+                x1 = min(alpha.width, math.floor(ax * w + (right - 640 - px) / 0.6))
+                box = alpha.crop((x0, 0, x1, alpha.height)).point(lambda v: 255 if v > OPAQUE else 0).getbbox()
+                if box is None:
+                    continue
+                top = py + (alpha.height - box[1] - ay * h) * 0.6
+                self.assertLessEqual(top, bottom, f"{picture} reaches {top - bottom:.0f} points into the display")
 
     def test_frame_names_are_unique_across_sheets(self):
         # the sprite-frame cache is global: a name in two sheets would shadow one of them
