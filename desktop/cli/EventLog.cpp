@@ -2,11 +2,6 @@
 
 #include <json/reader.h>
 
-#include <cerrno>
-#include <cstring>
-
-#include "UsageError.h"
-
 namespace gunsim {
 namespace {
 
@@ -26,19 +21,6 @@ bool isTypedObject(std::string_view json) {
 
 }  // namespace
 
-std::unique_ptr<EventLog> EventLog::open(const std::string& path) {
-  if (path == "-") return std::make_unique<EventLog>(stdout);
-  std::FILE* stream = std::fopen(path.c_str(), "w");
-  if (stream == nullptr) throw UsageError("cannot write the event log " + path + ": " + std::strerror(errno));
-  auto log = std::make_unique<EventLog>(stream);
-  log->_owned = true;
-  return log;
-}
-
-EventLog::~EventLog() {
-  if (_owned) std::fclose(_stream);
-}
-
 JsonLine EventLog::event(std::string_view type) const {
   JsonLine line;
   line.integer("frame", static_cast<long long>(frame())).text("type", type);
@@ -56,11 +38,9 @@ void EventLog::writeJavaEvent(std::string_view json) {
 }
 
 void EventLog::writeLine(const std::string& text) {
-  if (_stream == nullptr) return;
+  if (_file == nullptr) return;
   std::lock_guard lock(_mutex);
-  std::fputs(text.c_str(), _stream);
-  std::fputc('\n', _stream);
-  std::fflush(_stream);
+  _file->write(text + "\n");
 }
 
 }  // namespace gunsim

@@ -1,19 +1,19 @@
 #pragma once
 // The host's event log: one JSON object a line, in the order things
 // happened, each led by "frame" (the frame running, or the last one run,
-// when it happened; 0 before the first) and "type". Lines are flushed as
-// they are written, so a log survives a crash of the program. Writes may come
-// from any thread.
+// when it happened; 0 before the first) and "type". Each line goes to the
+// file as it is written, whole or not at all, so a log survives a crash of
+// the program and a disk that fills. Writes may come from any thread.
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 #include "JsonLine.h"
+#include "LineFile.h"
 
 namespace gunsim {
 
@@ -21,16 +21,15 @@ class EventLog {
  public:
   // Writes nothing.
   EventLog() = default;
-  // Truncates or creates `path`; "-" is standard output. Throws UsageError
-  // when the file cannot be opened.
-  static std::unique_ptr<EventLog> open(const std::string& path);
-  // Into a stream the caller owns (tests).
-  explicit EventLog(std::FILE* stream) : _stream(stream) {}
-  ~EventLog();
+  // Into `file`, as it stands (the host has emptied it).
+  explicit EventLog(std::unique_ptr<LineFile> file) : _file(std::move(file)) {}
   EventLog(const EventLog&) = delete;
   EventLog& operator=(const EventLog&) = delete;
 
-  bool isWriting() const { return _stream != nullptr; }
+  bool isWriting() const { return _file != nullptr; }
+  // The file's failure once a write has failed (nothing is written after
+  // it); empty while all is well.
+  std::string failure() const { return _file ? _file->failure() : std::string(); }
   void setFrame(uint64_t frame) { _frame.store(frame); }
   uint64_t frame() const { return _frame.load(); }
 
@@ -45,8 +44,7 @@ class EventLog {
  private:
   void writeLine(const std::string& text);
 
-  std::FILE* _stream = nullptr;
-  bool _owned = false;
+  std::unique_ptr<LineFile> _file;
   std::mutex _mutex;
   std::atomic<uint64_t> _frame{0};
 };

@@ -14,6 +14,7 @@
 #include "GunShortcut.h"
 #include "HeldLog.h"
 #include "JavaRuntime.h"
+#include "LineFile.h"
 #include "LaunchFiles.h"
 #include "NativeLibrary.h"
 #include "Paths.h"
@@ -99,7 +100,10 @@ int Host::run() {
     throw;
   }
   loop();
+  checkOutputs();
   shutdown();
+  // The recording's last wait, and the lines the game's teardown logs.
+  checkOutputs();
   return 0;
 }
 
@@ -118,8 +122,7 @@ void Host::prepareFiles() {
   }
   // Before any output is opened: a second game refused leaves the first one's files alone.
   holdDataFolder(_dataDir);
-  if (!_options.recordFile.empty()) startRecording();
-  _log = _options.eventLogFile.empty() ? std::make_unique<EventLog>() : EventLog::open(_options.eventLogFile);
+  openOutputs();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(javaClassPath(), ec)) {
     throw HostError("cannot find the Java classes at " + javaClassPath());
@@ -130,10 +133,36 @@ void Host::prepareFiles() {
 // draws the same bottles, shells and spins.
 void Host::startRecording() {
   if (!_options.randomSeed) _options.randomSeed = freshSeed();
-  _recording.open(_options.recordFile, std::ios::out | std::ios::trunc);
-  if (!_recording) throw UsageError("cannot write the recording " + _options.recordFile);
-  _recorder = std::make_unique<ScriptRecorder>(_recording, static_cast<ScriptTarget*>(this));
+  _recording = std::make_unique<LineFileStream>(*_recordingFile);
+  _recorder = std::make_unique<ScriptRecorder>(*_recording, static_cast<ScriptTarget*>(this));
   _recorder->begin(_options);
+  checkOutputs();
+}
+
+// A recording and an event log in one file would interleave into something
+// neither reader takes, however the two paths reach it (a link, "./" or not).
+// Nothing is emptied until both are known apart.
+void Host::openOutputs() {
+  std::unique_ptr<LineFile> events;
+  if (!_options.recordFile.empty()) _recordingFile = LineFile::open(_options.recordFile, "the recording");
+  if (!_options.eventLogFile.empty()) events = LineFile::open(_options.eventLogFile, "the event log");
+  if (_recordingFile && events && _recordingFile->isSameFileAs(*events)) {
+    _recordingFile->discard();
+    events->discard();
+    throw UsageError("--record " + _options.recordFile + " and --event-log " + _options.eventLogFile +
+                     " are one file; a recording and an event log each need their own");
+  }
+  if (_recordingFile) {
+    _recordingFile->startEmpty();
+    startRecording();
+  }
+  if (events) events->startEmpty();
+  _log = events ? std::make_unique<EventLog>(std::move(events)) : std::make_unique<EventLog>();
+}
+
+void Host::checkOutputs() const {
+  if (_recordingFile && _recordingFile->failed()) throw UsageError(_recordingFile->failure());
+  if (const std::string failure = _log ? _log->failure() : std::string(); !failure.empty()) throw UsageError(failure);
 }
 
 void Host::startEngine() {
@@ -207,6 +236,8 @@ void Host::loop() {
   long framesBeforeScript = 0;
   bool scripting = _script.has_value();
   while (!_quit && !stopSignalled()) {
+    // A run whose output has stopped taking lines stops with it.
+    checkOutputs();
     _display->pollEvents(*this);
     while (scripting && framesBeforeScript == 0 && !_quit) {
       const ScriptPlayer::Step step = _script->next(input());
@@ -325,9 +356,20 @@ void Host::foreground() {
   _app->applicationWillEnterForeground();
 }
 
+// Written under a name no screenshot can have (they never start with "."),
+// in the same folder, then renamed: a picture cut short by a full disk is
+// never left under the name asked for.
 void Host::screenshot(const std::string& fileName) {
-  const std::string path = (std::filesystem::path(_screenshotDir) / fileName).string();
-  if (!_display->saveScreenshot(path)) throw std::runtime_error("screenshot: cannot write " + path);
+  const std::filesystem::path folder(_screenshotDir);
+  const std::string path = (folder / fileName).string();
+  const std::string partial = (folder / ("." + fileName + ".partial-" + std::to_string(::getpid()))).string();
+  const bool saved = _display->saveScreenshot(partial);
+  std::error_code ec;
+  if (saved) std::filesystem::rename(partial, path, ec);
+  if (!saved || ec) {
+    std::filesystem::remove(partial, ec);
+    throw std::runtime_error("screenshot: cannot write " + path);
+  }
 }
 
 void Host::stats() {

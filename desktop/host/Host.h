@@ -3,7 +3,6 @@
 // launcher, the application object), then runs its frames in a window or
 // headless, feeding it window input or a script, and writes the event log.
 
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +24,8 @@ class EngineObservers;
 class EventLog;
 class HeldLog;
 class JavaRuntime;
+class LineFile;
+class LineFileStream;
 class ScriptRecorder;
 
 class Host : private ScriptTarget, private WindowEvents {
@@ -40,7 +41,10 @@ class Host : private ScriptTarget, private WindowEvents {
 
  private:
   void prepareFiles();
+  void openOutputs();
   void startRecording();
+  // Throws UsageError naming the output a write to which failed.
+  void checkOutputs() const;
   // Frames of exactly 1/60 s whose processor time and texture deliveries
   // follow the frame count: headless runs, and recordings, whose replay is
   // headless.
@@ -82,7 +86,8 @@ class Host : private ScriptTarget, private WindowEvents {
   std::string _screenshotDir;
   std::optional<ScriptPlayer> _script;
   std::unique_ptr<EventLog> _log;
-  std::ofstream _recording;
+  std::unique_ptr<LineFile> _recordingFile;
+  std::unique_ptr<LineFileStream> _recording;
   std::unique_ptr<ScriptRecorder> _recorder;
   std::unique_ptr<HeldLog> _startupLog;  // the start-up's lines, until the launch is through
   std::unique_ptr<EngineObservers> _observers;

@@ -2,33 +2,34 @@
 // side's events with the frame put in front.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <json/json.h>
 
 #include <cstdio>
 #include <memory>
 
 #include "EventLog.h"
-#include "UsageError.h"
 
 namespace gunsim {
 namespace {
 
-// An event log into memory.
+// An event log into a temporary file, read back.
 class MemoryLog {
  public:
-  MemoryLog() : _stream(open_memstream(&_buffer, &_size)), log(_stream) {}
-  ~MemoryLog() {
-    std::fclose(_stream);
-    std::free(_buffer);
-  }
+  MemoryLog() : _stream(std::tmpfile()), log(std::make_unique<LineFile>(fileno(_stream), "log", "the event log")) {}
+  ~MemoryLog() { std::fclose(_stream); }
   std::string text() {
-    std::fflush(_stream);
-    return std::string(_buffer, _size);
+    std::string read;
+    char block[4096];
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fileno(_stream), block, sizeof block, at);
+      if (n <= 0) return read;
+      read.append(block, static_cast<size_t>(n));
+      at += n;
+    }
   }
 
  private:
-  char* _buffer = nullptr;
-  size_t _size = 0;
   std::FILE* _stream;
 
  public:
@@ -105,10 +106,6 @@ TEST(EventLog, AnythingElseFromJavaIsKeptAsALogLine) {
     EXPECT_EQ(value["tag"].asString(), "java") << odd;
     EXPECT_EQ(value["text"].asString(), odd);
   }
-}
-
-TEST(EventLog, AnUnwritablePathIsAUsageError) {
-  EXPECT_THROW(EventLog::open("/nonexistent/folder/events.jsonl"), UsageError);
 }
 
 TEST(EventLog, WithoutAStreamNothingIsWritten) {
