@@ -87,16 +87,21 @@ Host::Host(Options options) : _options(std::move(options)) {}
 Host::~Host() { shutdown(); }
 
 int Host::run() {
-  prepareFiles();
   try {
+    prepareFiles();
     startEngine();
     startJava();
     checkLaunchFiles();
     openDisplay();
     launchGame();
-  } catch (const HostError&) {
+  } catch (const UsageError& refusal) {
+    refuseLaunch(refusal.what());
+    throw;
+  } catch (const HostError& failure) {
     // When the machine lets the run down, what the engine said may tell why.
     if (_startupLog != nullptr) _startupLog->handOn();
+    if (_log != nullptr) _log->release();
+    refuseLaunch(failure.what());
     throw;
   }
   loop();
@@ -152,12 +157,19 @@ void Host::openOutputs() {
     throw UsageError("--record " + _options.recordFile + " and --event-log " + _options.eventLogFile +
                      " are one file; a recording and an event log each need their own");
   }
+  if (events) events->startEmpty();
+  _log = events ? std::make_unique<EventLog>(std::move(events)) : std::make_unique<EventLog>();
+  _log->hold();
   if (_recordingFile) {
     _recordingFile->startEmpty();
     startRecording();
   }
-  if (events) events->startEmpty();
-  _log = events ? std::make_unique<EventLog>(std::move(events)) : std::make_unique<EventLog>();
+}
+
+// The event log of a refused launch holds the refusal and nothing else (its
+// text is the line standard error gets, without "gunsim: ").
+void Host::refuseLaunch(const std::string& why) {
+  if (_log != nullptr && _log->isWriting()) _log->refuse(_log->event("log").text("tag", "gunsim").text("text", why));
 }
 
 void Host::checkOutputs() const {
@@ -228,6 +240,7 @@ void Host::launchGame() {
   if (gun != nullptr) pushGunScreen(gun, *_options.gun);
   if (_startupLog != nullptr) _startupLog->handOn();
   _startupLog.reset();
+  _log->release();
 }
 
 // Script commands run between frames; a command that spans frames says how
@@ -358,13 +371,20 @@ void Host::foreground() {
 
 // Written under a name no screenshot can have (they never start with "."),
 // in the same folder, then renamed: a picture cut short by a full disk is
-// never left under the name asked for.
+// never left under the name asked for. What stands there and is not a file
+// (a pipe that a reader waits on, a device) is written to directly: a rename
+// would put a file in its place.
 void Host::screenshot(const std::string& fileName) {
   const std::filesystem::path folder(_screenshotDir);
   const std::string path = (folder / fileName).string();
+  std::error_code ec;
+  const std::filesystem::file_status there = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(there) && !std::filesystem::is_regular_file(there)) {
+    if (!_display->saveScreenshot(path)) throw std::runtime_error("screenshot: cannot write " + path);
+    return;
+  }
   const std::string partial = (folder / ("." + fileName + ".partial-" + std::to_string(::getpid()))).string();
   const bool saved = _display->saveScreenshot(partial);
-  std::error_code ec;
   if (saved) std::filesystem::rename(partial, path, ec);
   if (!saved || ec) {
     std::filesystem::remove(partial, ec);

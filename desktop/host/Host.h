@@ -42,6 +42,7 @@ class Host : private ScriptTarget, private WindowEvents {
  private:
   void prepareFiles();
   void openOutputs();
+  void refuseLaunch(const std::string& why);
   void startRecording();
   // Throws UsageError naming the output a write to which failed.
   void checkOutputs() const;

@@ -49,6 +49,39 @@ TEST_F(OutputFiles, AnOutputOnDevFullStopsTheRunWithOneLine) {
   }
 }
 
+// What the launch logged before it was refused is dropped: the event log
+// holds the line standard error got, and a launch that gets through logs
+// from its first line.
+TEST_F(OutputFiles, ARefusedLaunchLeavesItsRefusalAsTheEventLogsOneLine) {
+  const std::string events = (dir / "events.jsonl").string();
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"--gun", "09:01"}, 2},
+      {{"--gun", "01:99"}, 2},
+      {{"--record", "/dev/full"}, 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--event-log", events});
+    const RunResult r = play("wait 1\n", args);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1];
+    ASSERT_EQ(r.errors.rfind("gunsim: ", 0), 0u) << r.errors;
+    const std::vector<Json::Value> log = readEventLog(events);
+    ASSERT_EQ(log.size(), 1u) << readFile(events);
+    EXPECT_EQ(log[0]["frame"].asUInt64(), 0u);
+    EXPECT_EQ(log[0]["type"].asString(), "log");
+    EXPECT_EQ(log[0]["tag"].asString(), "gunsim");
+    EXPECT_EQ("gunsim: " + log[0]["text"].asString() + "\n", r.errors);
+  }
+  const RunResult launched = play("wait 1\n", {"--gun", "01:01", "--event-log", events});
+  EXPECT_EQ(launched.status, 0) << launched.errors;
+  const std::vector<Json::Value> log = readEventLog(events);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0]["text"].asString(), "native start-up: creating the application");
+}
+
 class OutputFilesOnSmallDisk : public OutputFiles {
  protected:
   void SetUp() override {
