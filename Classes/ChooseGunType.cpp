@@ -4,6 +4,7 @@
 
 #include "ConfigData.h"
 #include "DataManager.h"
+#include "GameLoaders.h"
 #include "QXAndroidUtils.h"
 #include "SelectGun.h"
 #include "core/Director.h"
@@ -12,7 +13,6 @@
 #include "core/Log.h"
 #include "layout/LayoutReader.h"
 #include "layout/MemberBinding.h"
-#include "layout/NodeLoaderLibrary.h"
 #include "resources/UserDefault.h"
 
 namespace {
@@ -33,9 +33,7 @@ ge::Scene* ChooseGunType::createScene() {
 }
 
 ChooseGunType* ChooseGunType::createNode() {
-  ge::NodeLoaderLibrary* library = ge::NodeLoaderLibrary::newDefaultLibrary();
-  library->registerNodeLoader("ChooseGunType", ChooseGunTypeLoader::loader());
-  ge::LayoutReader reader(library);
+  ge::LayoutReader reader(GameLoaders::library());
   return dynamic_cast<ChooseGunType*>(reader.readNodeGraphFromFile(kLayoutFile));
 }
 

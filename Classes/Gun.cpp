@@ -7,6 +7,7 @@
 #include "DataGunInfo.h"
 #include "DataGunType.h"
 #include "DataManager.h"
+#include "GameLoaders.h"
 #include "GunBullet.h"
 #include "GunFire.h"
 #include "GunPlaySetting.h"
@@ -100,11 +101,6 @@ unsigned playSound(const char* file) {
   return ge::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
-Gun::RevolverHooks& revolverHooks() {
-  static Gun::RevolverHooks hooks;
-  return hooks;
-}
-
 std::string typeOf(const DataGunInfo* gun) { return gun->getGunType()->getType(); }
 
 std::string layoutFile(const DataGunInfo* gun) {
@@ -119,8 +115,6 @@ std::string gunPicture(const DataGunInfo* gun) {
 
 }  // namespace
 
-void Gun::setRevolverHooks(RevolverHooks hooks) { revolverHooks() = std::move(hooks); }
-
 Gun* Gun::create() { return ge::createRef<Gun>(); }
 
 Gun::Gun() { ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kFireSheet); }
@@ -132,30 +126,33 @@ Gun* Gun::createNode(DataGunInfo* gun) {
     ge::log("Gun: no gun to open");
     return nullptr;
   }
-  ge::NodeLoaderLibrary* library = ge::NodeLoaderLibrary::newDefaultLibrary();
-  library->registerNodeLoader("Gun", GunLoader::loader());
-  library->registerNodeLoader("GunFire", GunFireLoader::loader());
-  library->registerNodeLoader("GunPlaySetting", GunPlaySettingLoader::loader());
-  library->registerNodeLoader("Loading", LoadingLoader::loader());
-  if (revolverHooks().registerLoaders) revolverHooks().registerLoaders(library);
-
-  ge::LayoutReader reader(library);
+  ge::LayoutReader reader(GameLoaders::library());
   auto* root = dynamic_cast<Gun*>(reader.readNodeGraphFromFile(layoutFile(gun)));
   if (root == nullptr) {
     ge::log("Gun: no gun screen in %s", layoutFile(gun).c_str());
     return nullptr;
   }
-  root->setAnimationManager(reader.getAnimationManager());
-  root->gunFire->setAnimationManager(reader.getAnimationManagerForNode(root->gunFire.get()));
-  root->loadingBar->setAnimationManager(reader.getAnimationManagerForNode(root->loadingBar.get()));
-  root->playSetting->setAnimationManager(reader.getAnimationManagerForNode(root->playSetting.get()));
+  root->takeAnimationManagers(reader);
   root->playSetting->setReloadLayerVisible(false);
   root->playSetting->setMyTouchEnable();
-  if (revolverHooks().adoptRevolver && revolverHooks().adoptRevolver(root, reader)) return root;
-
-  QXAndroidUtils::umengCount("gunSelected", DataGunInfo::kGunTagKey, gun->getGunTag().c_str());
+  root->countOpening(gun);
   return root;
 }
+
+// The panel, the flash and the bar are roots of included layouts, so the
+// reader keeps a manager of their own for each.
+void Gun::takeAnimationManagers(const ge::LayoutReader& reader) {
+  setAnimationManager(reader.getAnimationManager());
+  gunFire->setAnimationManager(reader.getAnimationManagerForNode(gunFire.get()));
+  loadingBar->setAnimationManager(reader.getAnimationManagerForNode(loadingBar.get()));
+  playSetting->setAnimationManager(reader.getAnimationManagerForNode(playSetting.get()));
+}
+
+void Gun::countOpening(DataGunInfo* gun) {
+  QXAndroidUtils::umengCount("gunSelected", DataGunInfo::kGunTagKey, gun->getGunTag().c_str());
+}
+
+LoadBullet* Gun::createMagazine() { return LoadBullet::createLayer(gunInfo); }
 
 ge::Scene* Gun::createScene(DataGunInfo* gun) {
   Gun* layer = createNode(gun);
@@ -229,7 +226,7 @@ void Gun::addBackKeyListener() {
 }
 
 void Gun::addLoadBullet() {
-  loadBullet = LoadBullet::createLayer(gunInfo, false);
+  loadBullet = createMagazine();
   loadBullet->setPlaySetting(playSetting.get());
   addChild(loadBullet);
   playSetting->setLoadBullet(loadBullet);

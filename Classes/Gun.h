@@ -5,10 +5,10 @@
 // later offers the panel's reload layer. Two buttons switch between the
 // normal and the bottle mode, and the choice is remembered across screens.
 //
-// The revolver range derives from this class and replaces the shot itself;
-// what it needs is protected or public here.
+// The revolver range derives from this class and replaces the shot itself,
+// its magazine and what is done once its layout is read; what it needs is
+// protected or public here.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,19 +37,6 @@ class Gun : public ge::Layer,
             public ge::MemberAssigner,
             public ge::NodeLoaderListener {
  public:
-  // The revolver range lives in classes of its own; they plug into the gun
-  // builder here, so that this class needs none of their headers.
-  struct RevolverHooks {
-    // Registers the loaders "RevolverGun" and "RevolverGunRounder".
-    std::function<void(ge::NodeLoaderLibrary*)> registerLoaders;
-    // True when `root` is exactly a revolver range; it has then handed its
-    // cylinder the manager the reader recorded for it, and the builder
-    // returns the root at once.
-    std::function<bool(Gun* root, const ge::LayoutReader& reader)> adoptRevolver;
-  };
-  // Empty hooks remove them again.
-  static void setRevolverHooks(RevolverHooks hooks);
-
   static Gun* create();
   // Null when the gun's layout cannot be read.
   static ge::Scene* createScene(DataGunInfo* gun);
@@ -62,6 +49,13 @@ class Gun : public ge::Layer,
   virtual void onGunTouched();
   virtual void initUI();
   virtual void initData();
+  // Once the layout is read: every part that runs timelines of its own gets
+  // the animation manager the reader kept for it.
+  virtual void takeAnimationManagers(const ge::LayoutReader& reader);
+  // The analytics' count of a range opened.
+  virtual void countOpening(DataGunInfo* gun);
+  // The magazine row the range fires from, made for gunInfo.
+  virtual LoadBullet* createMagazine();
 
   // --- engine layer hooks -----------------------------------------------------
   void onEnter() override;

@@ -49,7 +49,7 @@ void GunPlaySetting::getGunInfo(DataGunInfo* gun) {
 
 void GunPlaySetting::setBullUI() {
   constexpr float scale = 1.0f;
-  bulletUI = LoadBullet::createLayer(gunInfo, true);
+  bulletUI = LoadBullet::createLayer(gunInfo);
   layerBullet->addChild(bulletUI);
   bulletUI->setScale(scale);
   const ge::Vec2 row = bulletUI->getBulletSize();

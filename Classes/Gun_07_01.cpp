@@ -1,10 +1,10 @@
 #include "Gun_07_01.h"
 
+#include "GameLoaders.h"
 #include "GunFire.h"
 #include "GunPlaySetting.h"
 #include "core/Log.h"
 #include "layout/LayoutReader.h"
-#include "layout/NodeLoaderLibrary.h"
 
 namespace {
 
@@ -17,12 +17,7 @@ Gun_07_01* Gun_07_01::create() { return ge::createRef<Gun_07_01>(); }
 Gun_07_01::~Gun_07_01() { ge::log("~Gun_07_01"); }
 
 Gun_07_01* Gun_07_01::createNode() {
-  ge::NodeLoaderLibrary* library = ge::NodeLoaderLibrary::newDefaultLibrary();
-  library->registerNodeLoader("Gun_07_01", Gun_07_01Loader::loader());
-  library->registerNodeLoader("GunPlaySetting", GunPlaySettingLoader::loader());
-  library->registerNodeLoader("GunFire", GunFireLoader::loader());
-
-  ge::LayoutReader reader(library);
+  ge::LayoutReader reader(GameLoaders::library());
   auto* root = dynamic_cast<Gun_07_01*>(reader.readNodeGraphFromFile(kLayoutFile));
   if (root == nullptr) {
     ge::log("Gun_07_01: no rocket launcher in %s", kLayoutFile);

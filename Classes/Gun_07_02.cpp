@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "GameLoaders.h"
 #include "GunPlaySetting.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListener.h"
 #include "core/Log.h"
 #include "layout/LayoutReader.h"
 #include "layout/MemberBinding.h"
-#include "layout/NodeLoaderLibrary.h"
 
 namespace {
 
@@ -21,11 +21,7 @@ Gun_07_02* Gun_07_02::create() { return ge::createRef<Gun_07_02>(); }
 Gun_07_02::~Gun_07_02() { ge::log("~Gun_07_02"); }
 
 Gun_07_02* Gun_07_02::createNode() {
-  ge::NodeLoaderLibrary* library = ge::NodeLoaderLibrary::newDefaultLibrary();
-  library->registerNodeLoader("Gun_07_02", Gun_07_02Loader::loader());
-  library->registerNodeLoader("GunPlaySetting", GunPlaySettingLoader::loader());
-
-  ge::LayoutReader reader(library);
+  ge::LayoutReader reader(GameLoaders::library());
   auto* root = dynamic_cast<Gun_07_02*>(reader.readNodeGraphFromFile(kLayoutFile));
   if (root == nullptr) {
     ge::log("Gun_07_02: no bomb in %s", kLayoutFile);

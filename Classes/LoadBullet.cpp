@@ -17,17 +17,11 @@
 namespace {
 
 constexpr const char* kSheet = "img/bullet/bullet.plist";
-constexpr const char* kRevolverType = "02";
 constexpr const char* kReloadAdPosition = "6";
 const ge::Vec2 kRowOrigin{0, 100};
 constexpr float kBlinkHalfCycle = 0.2f;
 constexpr uint8_t kBlinkLow = 128;
 constexpr uint8_t kBlinkHigh = 255;
-
-LoadBullet::RevolverFactory& revolverFactory() {
-  static LoadBullet::RevolverFactory factory;
-  return factory;
-}
 
 std::string slotFrame(const std::string& type) { return "bullet_bg_" + type + "_01.png"; }
 std::string cartridgeFrame(const std::string& type) { return "bullet_" + type + "_01.png"; }
@@ -36,18 +30,11 @@ std::string cartridgeFrame(const std::string& type) { return "bullet_" + type + 
 
 LoadBullet* LoadBullet::create() { return ge::createRef<LoadBullet>(); }
 
-void LoadBullet::setRevolverFactory(RevolverFactory factory) { revolverFactory() = std::move(factory); }
+LoadBullet* LoadBullet::createLayer(DataGunInfo* gun) { return setUpLayer(create(), gun); }
 
-LoadBullet* LoadBullet::createLayer(DataGunInfo* gun, bool plain) {
-  const std::string type = gun->getGunType()->getType();
-  LoadBullet* magazine = nullptr;
-  if (type == kRevolverType && !plain && revolverFactory()) {
-    magazine = revolverFactory()();
-  } else {
-    if (type == kRevolverType && !plain) ge::log("LoadBullet: no revolver magazine installed, using the plain one");
-    magazine = create();
-  }
+LoadBullet* LoadBullet::setUpLayer(LoadBullet* magazine, DataGunInfo* gun) {
   if (magazine == nullptr) return nullptr;
+  const std::string type = gun->getGunType()->getType();
   magazine->gunInfo = gun;
   magazine->initData();
   magazine->initUI();

@@ -3,7 +3,6 @@
 // from the right as the gun fires, refilled by reload. The gun screen, the
 // control panel's reload layer and the revolver all use it.
 
-#include <functional>
 #include <vector>
 
 #include "core/Event.h"
@@ -17,16 +16,12 @@ class GunPlaySetting;
 
 class LoadBullet : public ge::Layer {
  public:
-  // Makes the magazine of the revolver category; installed by the revolver
-  // code so that this class needs none of its headers.
-  using RevolverFactory = std::function<LoadBullet*()>;
-
   static LoadBullet* create();
-  // `plain` asks for the ordinary row even for a revolver (the control
-  // panel's reload layer shows one).
-  static LoadBullet* createLayer(DataGunInfo* gun, bool plain);
-  // An empty factory removes the hook again.
-  static void setRevolverFactory(RevolverFactory factory);
+  // The ordinary row for `gun` (the revolver range makes its own magazine).
+  static LoadBullet* createLayer(DataGunInfo* gun);
+  // Makes `magazine`, a new one of any magazine class, the full row for
+  // `gun`; null stays null.
+  static LoadBullet* setUpLayer(LoadBullet* magazine, DataGunInfo* gun);
 
   ~LoadBullet() override;
 

@@ -6,11 +6,11 @@
 #include "ConfigData.h"
 #include "DataGunInfo.h"
 #include "DataGunType.h"
+#include "GameLoaders.h"
 #include "core/Director.h"
 #include "core/Log.h"
 #include "layout/LayoutReader.h"
 #include "layout/MemberBinding.h"
-#include "layout/NodeLoaderLibrary.h"
 #include "resources/TextureCache.h"
 
 namespace {
@@ -39,9 +39,7 @@ ge::Scene* Preload::createScene() {
 }
 
 Preload* Preload::createNode() {
-  ge::NodeLoaderLibrary* library = ge::NodeLoaderLibrary::newDefaultLibrary();
-  library->registerNodeLoader("Preload", PreloadLoader::loader());
-  ge::LayoutReader reader(library);
+  ge::LayoutReader reader(GameLoaders::library());
   return dynamic_cast<Preload*>(reader.readNodeGraphFromFile(kLayoutFile));
 }
 

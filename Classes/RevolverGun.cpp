@@ -1,7 +1,5 @@
 #include "RevolverGun.h"
 
-#include <typeinfo>
-
 #include "DataGunInfo.h"
 #include "LoadBullet.h"
 #include "RevolverChance.h"
@@ -16,29 +14,7 @@ namespace {
 
 constexpr const char* kShootGuideKey = "newPlayerGuide_shoot";
 
-void registerRevolverLoaders(ge::NodeLoaderLibrary* library) {
-  library->registerNodeLoader("RevolverGun", RevolverGunLoader::loader());
-  library->registerNodeLoader("RevolverGunRounder", RevolverGunRounderLoader::loader());
-}
-
-// The cylinder is the root of its own included layout, so the reader keeps
-// a separate animation manager for it.
-bool adoptRevolver(Gun* root, const ge::LayoutReader& reader) {
-  if (typeid(*root) != typeid(RevolverGun)) return false;
-  RevolverGunRounder* rounder = static_cast<RevolverGun*>(root)->getGunRounder();
-  if (rounder != nullptr) rounder->setAnimationManager(reader.getAnimationManagerForNode(rounder));
-  return true;
-}
-
-// Whoever links this file gets revolver ranges for category "02".
-[[maybe_unused]] const bool hooksInstalled = (RevolverGun::installHooks(), true);
-
 }  // namespace
-
-void RevolverGun::installHooks() {
-  Gun::setRevolverHooks({registerRevolverLoaders, adoptRevolver});
-  LoadBullet::setRevolverFactory([]() -> LoadBullet* { return RevolverGunLoadBullet::create(); });
-}
 
 RevolverGun* RevolverGun::create() { return ge::createRef<RevolverGun>(); }
 
@@ -58,6 +34,18 @@ void RevolverGun::initUI() {
   if (gunRounder) gunRounder->setRevolverGunBulletController(bulletController.get());
   refreshChanceLabel();
 }
+
+// The cylinder is the root of its own included layout, so the reader keeps
+// a separate animation manager for it.
+void RevolverGun::takeAnimationManagers(const ge::LayoutReader& reader) {
+  Gun::takeAnimationManagers(reader);
+  if (gunRounder) gunRounder->setAnimationManager(reader.getAnimationManagerForNode(gunRounder.get()));
+}
+
+// Opening a revolver range is not one of the analytics' counts.
+void RevolverGun::countOpening(DataGunInfo*) {}
+
+LoadBullet* RevolverGun::createMagazine() { return LoadBullet::setUpLayer(RevolverGunLoadBullet::create(), gunInfo); }
 
 // Every entry, also back from the loading screen: a newly loaded cylinder
 // starts from a random position with fresh odds.

@@ -14,15 +14,15 @@ class RevolverGunRounder;
 class RevolverGun : public Gun {
  public:
   static RevolverGun* create();
-  // Plugs the revolver's loaders and magazine into the gun builder. Safe to
-  // call more than once; also done when this file is linked in.
-  static void installHooks();
   ~RevolverGun() override;
 
   void onEnter() override;
   void fireOneTime(float dt) override;
   void onGunTouched() override;
   void initUI() override;
+  void takeAnimationManagers(const ge::LayoutReader& reader) override;
+  void countOpening(DataGunInfo* gun) override;
+  LoadBullet* createMagazine() override;
   bool onAssignMember(ge::Ref* target, const char* memberName, ge::Node* node) override;
   void onNodeLoaded(ge::Node* node, ge::NodeLoader* loader) override;
 

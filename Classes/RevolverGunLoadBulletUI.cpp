@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "GameLoaders.h"
 #include "RevolverGunBulletController.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
@@ -10,7 +11,6 @@
 #include "core/Log.h"
 #include "layout/LayoutReader.h"
 #include "layout/MemberBinding.h"
-#include "layout/NodeLoaderLibrary.h"
 
 namespace {
 
@@ -27,9 +27,7 @@ RevolverGunLoadBulletUI* RevolverGunLoadBulletUI::create() { return ge::createRe
 RevolverGunLoadBulletUI::~RevolverGunLoadBulletUI() { ge::log("~RevolverGunLoadBulletUI"); }
 
 RevolverGunLoadBulletUI* RevolverGunLoadBulletUI::createNode() {
-  ge::NodeLoaderLibrary* library = ge::NodeLoaderLibrary::newDefaultLibrary();
-  library->registerNodeLoader("RevolverGunLoadBulletUI", RevolverGunLoadBulletUILoader::loader());
-  ge::LayoutReader reader(library);
+  ge::LayoutReader reader(GameLoaders::library());
   auto* root = dynamic_cast<RevolverGunLoadBulletUI*>(reader.readNodeGraphFromFile(kLayoutFile));
   if (root == nullptr) ge::log("RevolverGunLoadBulletUI: no loading screen in %s", kLayoutFile);
   return root;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DataGunType.h"
+#include "GameLoaders.h"
 #include "QXAndroidUtils.h"
 #include "QXPageController.h"
 #include "SelectGunCell.h"
@@ -15,7 +16,6 @@
 #include "engine-changes/paging/ScrollViewPaging.h"
 #include "layout/LayoutReader.h"
 #include "layout/MemberBinding.h"
-#include "layout/NodeLoaderLibrary.h"
 #include "resources/UserDefault.h"
 
 namespace {
@@ -49,9 +49,7 @@ ge::Scene* SelectGun::createScene(DataGunType* type) {
 }
 
 SelectGun* SelectGun::createNode() {
-  ge::NodeLoaderLibrary* library = ge::NodeLoaderLibrary::newDefaultLibrary();
-  library->registerNodeLoader("SelectGun", SelectGunLoader::loader());
-  ge::LayoutReader reader(library);
+  ge::LayoutReader reader(GameLoaders::library());
   return dynamic_cast<SelectGun*>(reader.readNodeGraphFromFile(kLayoutFile));
 }
 

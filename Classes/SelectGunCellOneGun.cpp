@@ -5,6 +5,7 @@
 #include "DataGunInfo.h"
 #include "DataGunType.h"
 #include "DataManager.h"
+#include "GameLoaders.h"
 #include "Gun.h"
 #include "GunBomb.h"
 #include "GunRocket.h"
@@ -15,7 +16,6 @@
 #include "core/Log.h"
 #include "layout/LayoutReader.h"
 #include "layout/MemberBinding.h"
-#include "layout/NodeLoaderLibrary.h"
 #include "resources/UserDefault.h"
 
 namespace {
@@ -51,9 +51,7 @@ SelectGunCellOneGun::~SelectGunCellOneGun() { ge::log("~SelectGunCellOneGun"); }
 SelectGunCellOneGun* SelectGunCellOneGun::createNode(DataGunInfo* gun, std::string side) {
   if (gun == nullptr) return nullptr;
   const std::string file = previewLayoutFile(gun);
-  ge::NodeLoaderLibrary* library = ge::NodeLoaderLibrary::newDefaultLibrary();
-  library->registerNodeLoader("SelectGunCellOneGun", SelectGunCellOneGunLoader::loader());
-  ge::LayoutReader reader(library);
+  ge::LayoutReader reader(GameLoaders::library());
   auto* root = dynamic_cast<SelectGunCellOneGun*>(reader.readNodeGraphFromFile(file));
   if (root == nullptr || !root->hasAllMembers()) {
     ge::log("SelectGunCellOneGun: preview %s cannot be read; gun %s left out", file.c_str(),

@@ -5,12 +5,12 @@
 
 #include "DataGunInfo.h"
 #include "DataGunType.h"
+#include "GameLoaders.h"
 #include "Gun.h"
 #include "core/Director.h"
 #include "core/Log.h"
 #include "layout/LayoutReader.h"
 #include "layout/MemberBinding.h"
-#include "layout/NodeLoaderLibrary.h"
 #include "widgets/Menu.h"
 #include "widgets/MenuItem.h"
 
@@ -26,9 +26,7 @@ SelectGunPopups* SelectGunPopups::create() { return ge::createRef<SelectGunPopup
 SelectGunPopups::~SelectGunPopups() { ge::log("~SelectGunPopups"); }
 
 SelectGunPopups* SelectGunPopups::createNode(DataGunInfo* gun) {
-  ge::NodeLoaderLibrary* library = ge::NodeLoaderLibrary::newDefaultLibrary();
-  library->registerNodeLoader("SelectGunPopups", SelectGunPopupsLoader::loader());
-  ge::LayoutReader reader(library);
+  ge::LayoutReader reader(GameLoaders::library());
   auto* popup = dynamic_cast<SelectGunPopups*>(reader.readNodeGraphFromFile(kLayoutFile));
   if (popup == nullptr) return nullptr;
   const std::string message = messageFor(gun);

@@ -2,6 +2,9 @@
 
 #include <functional>
 
+#include "core/Log.h"
+#include "resources/FileUtils.h"
+
 namespace ge {
 namespace {
 
@@ -42,10 +45,38 @@ std::shared_ptr<const LayoutDocument> LayoutCache::getDocument(std::string_view 
   return document;
 }
 
+std::shared_ptr<const LayoutDocument> LayoutCache::getDocumentForFile(const std::string& file) {
+  const Data data = FileUtils::getInstance()->getDataFromFile(file);
+  if (data.isNull()) {
+    logLayoutError(file, "(document)", "the file cannot be read");
+    return nullptr;
+  }
+  return getDocument(std::string_view(reinterpret_cast<const char*>(data.getBytes()), data.getSize()), file);
+}
+
+std::shared_ptr<const LayoutDocument> LayoutCache::getKeptDocumentForFile(const std::string& file) {
+  const uint64_t generation = FileUtils::getInstance()->getReadGeneration();
+  {
+    std::lock_guard lock(_mutex);
+    if (generation != _filesGeneration) {
+      _byFile.clear();
+      _filesGeneration = generation;
+    }
+    if (auto it = _byFile.find(file); it != _byFile.end()) return it->second;
+  }
+  std::shared_ptr<const LayoutDocument> document = getDocumentForFile(file);
+  if (!document) return nullptr;
+  std::lock_guard lock(_mutex);
+  // Bytes read under search paths that changed meanwhile may not be what the name reads as now.
+  if (generation == _filesGeneration) _byFile.insert_or_assign(file, document);
+  return document;
+}
+
 void LayoutCache::clear() {
   std::lock_guard lock(_mutex);
   _byHash.clear();
   _entries.clear();
+  _byFile.clear();
 }
 
 size_t LayoutCache::size() const {
@@ -74,8 +105,14 @@ void LayoutCache::trim() {
         break;
       }
     }
+    forgetFilesOf(last->document.get());
     _entries.pop_back();
   }
+}
+
+// An evicted document is not kept alive through a file name either.
+void LayoutCache::forgetFilesOf(const LayoutDocument* document) {
+  std::erase_if(_byFile, [document](const auto& entry) { return entry.second.get() == document; });
 }
 
 }  // namespace ge

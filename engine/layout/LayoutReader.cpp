@@ -3,7 +3,6 @@
 #include "core/Log.h"
 #include "layout/LayoutBuilder.h"
 #include "layout/LayoutCache.h"
-#include "resources/FileUtils.h"
 
 namespace ge {
 
@@ -16,16 +15,11 @@ LayoutReader::LayoutReader(NodeLoaderLibrary* library, MemberAssigner* memberAss
 LayoutReader::~LayoutReader() = default;
 
 Node* LayoutReader::readNodeGraphFromFile(const std::string& file, Ref* owner) {
-  const Data data = FileUtils::getInstance()->getDataFromFile(file);
-  if (data.isNull()) {
-    _managers.clear();
-    _byNode.clear();
-    _animationManager = nullptr;
-    logLayoutError(file, "(document)", "the file cannot be read");
-    return nullptr;
-  }
-  return readNodeGraphFromData(std::string_view(reinterpret_cast<const char*>(data.getBytes()), data.getSize()),
-                               file, owner);
+  return readNodeGraphFromDocument(LayoutCache::getInstance().getDocumentForFile(file), file, owner);
+}
+
+Node* LayoutReader::readKeptNodeGraphFromFile(const std::string& file, Ref* owner) {
+  return readNodeGraphFromDocument(LayoutCache::getInstance().getKeptDocumentForFile(file), file, owner);
 }
 
 Node* LayoutReader::readNodeGraphFromData(std::string_view bytes, const std::string& file, Ref* owner) {

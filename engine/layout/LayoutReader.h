@@ -18,7 +18,7 @@
 //
 // The reader keeps one animation manager per layout root it read (the
 // document root and every included root), found by node. Files are read
-// through FileUtils and compiled once per distinct content (LayoutCache).
+// through FileUtils and kept compiled as LayoutCache says.
 
 #include <memory>
 #include <string>
@@ -46,10 +46,13 @@ class LayoutReader {
 
   // The root (autoreleased), or null when anything is wrong (logged).
   Node* readNodeGraphFromFile(const std::string& file, Ref* owner = nullptr);
+  // The same for a layout built many times a second (a shot's shell): the
+  // file is read again only once the file reader may read its name as
+  // something else (LayoutCache::getKeptDocumentForFile).
+  Node* readKeptNodeGraphFromFile(const std::string& file, Ref* owner = nullptr);
   // The same from bytes already read; `file` names them in log lines.
   Node* readNodeGraphFromData(std::string_view bytes, const std::string& file, Ref* owner = nullptr);
-  // The same from a document compiled before (LayoutCache), for callers that
-  // build one layout many times and keep its document.
+  // The same from a compiled document.
   Node* readNodeGraphFromDocument(std::shared_ptr<const LayoutDocument> document, const std::string& file,
                                   Ref* owner = nullptr);
 

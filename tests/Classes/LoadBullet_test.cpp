@@ -29,13 +29,8 @@ class RecordingMagazine : public LoadBullet {
 
 class LoadBulletTest : public rangetest::RangeTest {
  protected:
-  void TearDown() override {
-    LoadBullet::setRevolverFactory(nullptr);
-    rangetest::RangeTest::TearDown();
-  }
-
   LoadBullet* shownMagazine(const std::string& type, int listedBullets) {
-    LoadBullet* magazine = LoadBullet::createLayer(makeGun(type, listedBullets), true);
+    LoadBullet* magazine = LoadBullet::createLayer(makeGun(type, listedBullets));
     show(magazine);
     return magazine;
   }
@@ -227,7 +222,6 @@ struct TouchCase {
 };
 
 TEST_F(LoadBulletTest, OnlyATouchOnTheRowReachesTheMagazine) {
-  LoadBullet::setRevolverFactory([] { return RecordingMagazine::create(); });
   const TouchCase cases[] = {
       {"the middle of the row", {4 * kSlotWidth, 100 + kSlotHeight / 2}, 1},
       {"the first slot's corner", {1, 101}, 1},
@@ -238,7 +232,7 @@ TEST_F(LoadBulletTest, OnlyATouchOnTheRowReachesTheMagazine) {
   };
   for (const TouchCase& c : cases) {
     SCOPED_TRACE(c.where);
-    auto* magazine = dynamic_cast<RecordingMagazine*>(LoadBullet::createLayer(makeGun("02", 6), false));
+    auto* magazine = dynamic_cast<RecordingMagazine*>(LoadBullet::setUpLayer(RecordingMagazine::create(), makeGun("02", 6)));
     ASSERT_NE(magazine, nullptr);
     show(magazine);
     driver->touchDown(windowPixels(c.design));
@@ -249,21 +243,18 @@ TEST_F(LoadBulletTest, OnlyATouchOnTheRowReachesTheMagazine) {
   }
 }
 
-TEST_F(LoadBulletTest, TheRevolverCategoryGetsTheInstalledMagazineUnlessPlain) {
-  const LoadBullet* plainWithoutHook = LoadBullet::createLayer(makeGun("02", 6), false);
-  EXPECT_EQ(typeid(*plainWithoutHook), typeid(LoadBullet));
-  EXPECT_EQ(log.take().back(), "LoadBullet: no revolver magazine installed, using the plain one");
-
-  LoadBullet::setRevolverFactory([] { return RecordingMagazine::create(); });
+TEST_F(LoadBulletTest, AMagazineOfAnyClassIsSetUpAsTheOrdinaryOne) {
+  EXPECT_EQ(LoadBullet::setUpLayer(nullptr, makeGun("02", 6)), nullptr);
   struct Case {
     const char* type;
-    bool plain;
-    bool revolver;
-  } cases[] = {{"02", false, true}, {"02", true, false}, {"01", false, false}, {"05", true, false}};
+    bool own;
+  } cases[] = {{"02", true}, {"02", false}, {"01", true}, {"05", false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.type) + (c.plain ? " plain" : " not plain"));
-    LoadBullet* magazine = LoadBullet::createLayer(makeGun(c.type, 6), c.plain);
-    EXPECT_EQ(dynamic_cast<RecordingMagazine*>(magazine) != nullptr, c.revolver);
+    SCOPED_TRACE(std::string(c.type) + (c.own ? " own class" : " ordinary"));
+    DataGunInfo* gun = makeGun(c.type, 6);
+    LoadBullet* magazine = c.own ? LoadBullet::setUpLayer(RecordingMagazine::create(), gun) : LoadBullet::createLayer(gun);
+    ASSERT_NE(magazine, nullptr);
+    EXPECT_EQ(dynamic_cast<RecordingMagazine*>(magazine) != nullptr, c.own);
     // Made either way the same: the gun, full, with its row.
     EXPECT_EQ(magazine->getBulletsNum(), 6);
     EXPECT_EQ(magazine->getIRemineBullets(), 6);
@@ -275,7 +266,7 @@ TEST_F(LoadBulletTest, TheFiredBulletCountIsReadUnderTheTypeCodeAndNeverWritten)
   ge::UserDefault::getInstance()->setIntegerForKey("05", 37);
   writtenKeys.clear();
   LoadBullet* withCount = shownMagazine("05", 5);
-  LoadBullet* withoutCount = LoadBullet::createLayer(makeGun("06", 5), true);
+  LoadBullet* withoutCount = LoadBullet::createLayer(makeGun("06", 5));
   EXPECT_EQ(withCount->getFireBulletsNum(), 37);
   EXPECT_EQ(withoutCount->getFireBulletsNum(), 0);
   fire(withCount, 7);
@@ -286,7 +277,7 @@ TEST_F(LoadBulletTest, TheFiredBulletCountIsReadUnderTheTypeCodeAndNeverWritten)
 
 TEST_F(LoadBulletTest, TheDestructorSaysSo) {
   {
-    ge::RefPtr<LoadBullet> magazine(LoadBullet::createLayer(makeGun("01", 2), true));
+    ge::RefPtr<LoadBullet> magazine(LoadBullet::createLayer(makeGun("01", 2)));
     ge::AutoreleasePool::current().clear();
     log.take();
   }

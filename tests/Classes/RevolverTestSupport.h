@@ -38,7 +38,6 @@ class RevolverTest : public rangetest::GunScreenTest {
  protected:
   void SetUp() override {
     GunScreenTest::SetUp();
-    RevolverGun::installHooks();
     drawNext(0);
   }
   void TearDown() override {

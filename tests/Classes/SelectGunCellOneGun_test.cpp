@@ -14,7 +14,6 @@
 #include "GunBomb.h"
 #include "GunRocket.h"
 #include "RangeTestSupport.h"
-#include "RevolverGun.h"
 
 namespace {
 
@@ -30,12 +29,6 @@ bool contains(const Strings& lines, const std::string& part) {
 
 class SelectGunCellOneGunTest : public rangetest::GunScreenTest {
  protected:
-  void SetUp() override {
-    GunScreenTest::SetUp();
-    // The revolvers' range classes plug into the gun builder when linked.
-    RevolverGun::installHooks();
-  }
-
   // The preview in a running scene of its own, at the origin, as a cell puts it.
   SelectGunCellOneGun* showPreview(DataGunInfo* gun, const char* side = "left") {
     SelectGunCellOneGun* preview = SelectGunCellOneGun::createNode(gun, side);

@@ -1,11 +1,19 @@
 // The document cache: keyed by content, so changed files and files of the
-// same name elsewhere are read afresh while repeated reads skip the parse.
+// same name elsewhere are read afresh while repeated reads skip the parse;
+// a kept layout's file is read again only when its name may read as
+// something else.
 
 #include "layout/LayoutCache.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
 #include "LayoutTestSupport.h"
+#include "layout/LayoutReader.h"
 #include "resources/FileUtils.h"
 
 namespace layout_test {
@@ -73,6 +81,57 @@ TEST_F(LayoutCacheReadTest, FileChangedOnDiskIsReadAfresh) {
   EXPECT_NE(again, after);  // a new tree from the cached document
   EXPECT_EQ(again->getTag(), 2);
   EXPECT_EQ(LayoutCache::getInstance().size(), 2u);
+}
+
+// Counts the whole-file reads of each name and lets the engine answer them.
+class ReadCounter : public FileReadHook {
+ public:
+  bool readBytes(const std::string& requested, const std::string&, Data&) override {
+    ++reads[requested];
+    return false;
+  }
+  bool readPlist(const std::string&, const std::string&, Data&) override { return false; }
+  std::map<std::string, int> reads;
+};
+
+// A kept layout's file is read once while the file reader stays as it is,
+// and again after anything that may change what its name reads as.
+TEST_F(LayoutCacheReadTest, AKeptFileIsReadAgainOnlyWhenItsNameMayReadAsSomethingElse) {
+  struct Case {
+    const char* between;
+    std::function<void(const std::string& dir)> change;
+    int reads;
+  };
+  const Case cases[] = {
+      {"nothing", [](const std::string&) {}, 1},
+      {"other search paths", [](const std::string& dir) { FileUtils::getInstance()->setSearchPaths({dir, "/"}); }, 2},
+  };
+  FileUtils::getInstance()->writeStringToFile(nodeDoc(7), tempDir + "/kept.json");
+  LayoutReader kept(testLibrary());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.between);
+    ReadCounter counter;
+    FileUtils::getInstance()->setReadHook(&counter);
+    ASSERT_NE(kept.readKeptNodeGraphFromFile("kept.json"), nullptr);
+    c.change(tempDir);
+    Node* again = kept.readKeptNodeGraphFromFile("kept.json");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getTag(), 7);
+    EXPECT_EQ(counter.reads["kept.json"], c.reads);
+    ASSERT_NE(read("kept.json"), nullptr);
+    EXPECT_EQ(counter.reads["kept.json"], c.reads + 1) << "a plain read reads the file whatever is kept";
+    FileUtils::getInstance()->setReadHook(nullptr);
+  }
+  EXPECT_EQ(LayoutCache::getInstance().size(), 1u) << "the same bytes read again share one document";
+}
+
+TEST_F(LayoutCacheReadTest, AKeptFileThatCannotBeReadIsLookedForAgain) {
+  LayoutReader kept(testLibrary());
+  EXPECT_EQ(kept.readKeptNodeGraphFromFile("late.json"), nullptr);
+  std::ofstream(tempDir + "/late.json") << nodeDoc(3);
+  Node* late = kept.readKeptNodeGraphFromFile("late.json");
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->getTag(), 3);
 }
 
 }  // namespace
