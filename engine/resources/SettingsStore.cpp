@@ -1,4 +1,4 @@
-#include "resources/UserDefaultStore.h"
+#include "resources/SettingsStore.h"
 
 #include <sqlite3.h>
 
@@ -29,18 +29,13 @@ bool isDamage(int code) {
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-struct Finalizer {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
-
 bool visitRows(sqlite3* db, const SettingsStore::RowVisitor& visit, std::string& error) {
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db, kSelectAll, -1, &raw, nullptr) != SQLITE_OK) {
     error = sqlite3_errmsg(db);
     return false;
   }
-  Statement select(raw);
+  std::unique_ptr<sqlite3_stmt, SettingsStore::StatementFinalizer> select(raw);
   int rc = SQLITE_ROW;
   while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
     const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));

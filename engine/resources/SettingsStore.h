@@ -47,6 +47,13 @@ class SettingsStore {
   // writing still holds. Rows only in the journal are not seen.
   static bool readMainFile(const std::string& path, const RowVisitor& visit, std::string& error);
 
+  struct DbCloser {
+    void operator()(sqlite3* db) const;
+  };
+  struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+
  private:
   OpenResult openOnce(const std::string& path, bool exclusive, const RowVisitor& visit);
   bool exec(const char* sql, std::string& error);
@@ -55,12 +62,6 @@ class SettingsStore {
   bool upsertOne(const Row& row, std::string& error);
   std::string lastError() const;
 
-  struct DbCloser {
-    void operator()(sqlite3* db) const;
-  };
-  struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const;
-  };
   // Declared before the statement so it is closed after it.
   std::unique_ptr<sqlite3, DbCloser> _db;
   std::unique_ptr<sqlite3_stmt, StatementFinalizer> _upsert;

@@ -22,10 +22,6 @@ std::unique_ptr<UserDefault>& instanceSlot() {
   return instance;
 }
 
-Value stored(detail::SettingsStore::Kind kind, int64_t value) {
-  return kind == detail::SettingsStore::Kind::Bool ? Value(value != 0) : Value(static_cast<int>(value));
-}
-
 // "1 value", "3 values": the store's lines are read by people.
 std::string valuesCount(size_t count) { return std::to_string(count) + (count == 1 ? " value" : " values"); }
 
@@ -94,11 +90,7 @@ void UserDefault::open() {
 
 detail::SettingsStore::OpenResult UserDefault::tryOpen() {
   _values.clear();
-  detail::SettingsStore::OpenResult result = _store.open(_path, [this](const std::string& key,
-                                                                       detail::SettingsStore::Kind kind,
-                                                                       int64_t value) {
-    _values[key] = stored(kind, value);
-  });
+  detail::SettingsStore::OpenResult result = _store.open(_path, mirrorRows(true));
   if (!result.ok) _values.clear();
   return result;
 }
@@ -109,12 +101,15 @@ std::string UserDefault::readWhatItHolds() {
   struct stat st {};
   if (::stat(_path.c_str(), &st) != 0 || st.st_size == 0) return {};  // a new store holds nothing yet
   std::string error;
-  const bool read = detail::SettingsStore::readMainFile(
-      _path, [this](const std::string& key, detail::SettingsStore::Kind kind, int64_t value) {
-        _values[key] = stored(kind, value);
-      },
-      error);
+  const bool read = detail::SettingsStore::readMainFile(_path, mirrorRows(true), error);
   return read ? std::string() : error;
+}
+
+detail::SettingsStore::RowVisitor UserDefault::mirrorRows(bool replace) {
+  return [this, replace](const std::string& key, detail::SettingsStore::Kind kind, int64_t value) {
+    if (!replace && _values.count(key) != 0) return;
+    _values[key] = kind == detail::SettingsStore::Kind::Bool ? Value(value != 0) : Value(static_cast<int>(value));
+  };
 }
 
 void UserDefault::moveAside() {
@@ -165,11 +160,7 @@ void UserDefault::storeUnstored(bool force) {
     _nextReopen = now + _reopenInterval;
     // Values set in this run are newer than the stored ones; only keys never
     // seen are taken from the file.
-    detail::SettingsStore::OpenResult result =
-        _store.open(_path, [this](const std::string& key, detail::SettingsStore::Kind kind, int64_t value) {
-          if (_values.count(key) != 0) return;
-          _values[key] = stored(kind, value);
-        });
+    detail::SettingsStore::OpenResult result = _store.open(_path, mirrorRows(false));
     if (!result.ok) {
       reportUnstored(result.error);
       return;

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "resources/UserDefaultStore.h"
+#include "resources/SettingsStore.h"
 #include "resources/Value.h"
 
 namespace ge {
@@ -71,6 +71,9 @@ class UserDefault {
   void open();
   detail::SettingsStore::OpenResult tryOpen();
   std::string readWhatItHolds();
+  // Copies stored rows into the mirror; without `replace`, a key the mirror
+  // already holds keeps its value (set in this run, so newer than the file).
+  detail::SettingsStore::RowVisitor mirrorRows(bool replace);
   void moveAside();
   const Value* find(const char* key) const;
   void set(const char* key, Value value);
