@@ -35,6 +35,12 @@ class Display {
 std::unique_ptr<Display> makeHeadlessDisplay(ge::GLView& view);
 std::unique_ptr<Display> makeWindowDisplay(ge::GLView& view, const std::string& title, bool lockstep);
 
+// Throws HostError unless a display that can show a window answers. SDL
+// falls back to drivers that show nothing (off-screen, dummy) when none
+// does, and a window there would run unseen until killed: those count only
+// when SDL_VIDEODRIVER names them. Leaves SDL's video started.
+void requireWindowDisplay();
+
 // What the texture workers deliver, and in which frame, then does not depend
 // on their speed: the first frame shows the first scene before any picture has
 // arrived, and from then on each frame waits for every decode asked for

@@ -16,6 +16,7 @@
 #include "JavaRuntime.h"
 #include "LineFile.h"
 #include "LaunchFiles.h"
+#include "LibraryNoise.h"
 #include "NativeLibrary.h"
 #include "Paths.h"
 #include "QXRandom.h"
@@ -89,6 +90,10 @@ Host::~Host() { shutdown(); }
 int Host::run() {
   try {
     prepareFiles();
+    if (!_options.headless) {
+      quietLibraryNoise();
+      requireWindowDisplay();
+    }
     startEngine();
     startJava();
     checkLaunchFiles();

@@ -5,7 +5,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <string>
 
 #include "Display.h"
 #include "JavaRuntime.h"
@@ -142,7 +145,37 @@ class WindowDisplay : public Display {
   bool _lockstep = false;
 };
 
+// SDL_VIDEODRIVER is a comma-separated list, read without regard to case.
+bool namedInVideoDriverVariable(const std::string& driver) {
+  const char* value = std::getenv("SDL_VIDEODRIVER");
+  if (value == nullptr) return false;
+  const std::string names(value);
+  for (size_t start = 0; start <= names.size();) {
+    const size_t end = std::min(names.find(',', start), names.size());
+    const std::string name = names.substr(start, end - start);
+    if (SDL_strcasecmp(name.c_str(), driver.c_str()) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string noDisplay(const std::string& why) {
+  return "no display to show a window on (" + why + "); --headless plays without one";
+}
+
 }  // namespace
+
+void requireWindowDisplay() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw HostError(noDisplay(std::string("SDL: ") + SDL_GetError()));
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string driver = current != nullptr ? current : "";
+  for (const char* showsNothing : {"offscreen", "dummy", "evdev"}) {
+    if (SDL_strcasecmp(driver.c_str(), showsNothing) == 0 && !namedInVideoDriverVariable(driver)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      throw HostError(noDisplay("SDL found only its \"" + driver + "\" driver, which shows nothing"));
+    }
+  }
+}
 
 std::unique_ptr<Display> makeWindowDisplay(ge::GLView& view, const std::string& title, bool lockstep) {
   return std::make_unique<WindowDisplay>(view, title, lockstep);
