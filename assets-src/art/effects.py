@@ -72,8 +72,8 @@ def muzzle_flashes():
 
 # The launcher is 872 points from tail to muzzle on a 1280-point screen: both
 # flames together get what is left, so neither runs off the screen.
-ROCKET_FLAME_FRONT = (200, 140)
-ROCKET_FLAME_BACK = (180, 160)
+ROCKET_FLAME_FRONT = (170, 130)
+ROCKET_FLAME_BACK = (160, 150)
 
 
 def backblast(w, h):

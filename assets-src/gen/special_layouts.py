@@ -50,6 +50,7 @@ FIRE_SECONDS = 1.0
 RECOIL = (16, 2)
 HEAD_FLASH_SECONDS = 0.25
 TAIL_FLASH_SECONDS = 0.4
+FLASH_PEAK = 1.15              # the flashes' largest scale, early in their timeline
 
 # The flying rocket's picture is 440 wide with the body on its right 300 points.
 FLY_BODY_OFFSET = -70
@@ -106,7 +107,7 @@ def flash_layout(frame, anchor, seconds):
         "sequences": [
             {"id": 0, "name": "fire", "duration": seconds, "tracks": [
                 {"node": "flash", "property": "scale", "keyframes": [
-                    _key(0, 0.6, "easeOut"), _key(seconds * 0.3, 1.15), _key(seconds, 0.9)]},
+                    _key(0, 0.6, "easeOut"), _key(seconds * 0.3, FLASH_PEAK), _key(seconds, 0.9)]},
                 {"node": "flash", "property": "opacity", "keyframes": [
                     _key(0, 255), _key(seconds * 0.5, 255), _key(seconds, 0)]},
                 {"node": "flash", "property": "visible", "keyframes": [
@@ -176,13 +177,13 @@ def _launcher_layer(points):
 
 def _launcher_x(ctx, points):
     """Where the launch point lies on the 1280-point screen: the launcher with both
-    flames centred, moved right by half the kick, so that neither flame leaves the
-    screen even as the launcher recoils. The code scales the launcher with the
-    width about the launch point, so a node placed at the same share of any width
-    keeps the whole of it on that screen too."""
+    flames at their largest centred, moved right by half the kick, so that neither
+    flame leaves the screen even as the launcher recoils. The code scales the
+    launcher with the width about the launch point, so a node placed at the same
+    share of any width keeps the whole of it on that screen too."""
     lx = LOADED_IN_PICTURE[0]
-    behind = lx - points["tail"][0] + ctx.frame("rocket_flame_back.png").width
-    ahead = points["muzzle"][0] - lx + ctx.frame("rocket_flame_front.png").width
+    behind = lx - points["tail"][0] + ctx.frame("rocket_flame_back.png").width * FLASH_PEAK
+    ahead = points["muzzle"][0] - lx + ctx.frame("rocket_flame_front.png").width * FLASH_PEAK
     return (DESIGN_W - ahead + behind) / 2 + RECOIL[0] / 2
 
 

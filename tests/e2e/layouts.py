@@ -17,6 +17,7 @@ passes), look at them, and commit them:
     E2E_UPDATE_REFERENCES=1 ctest -R e2e_layouts
 """
 
+import json
 import os
 import sys
 import unittest
@@ -128,6 +129,25 @@ def shrunk(path):
     return shot.resize((shot.width // SHRINK, shot.height // SHRINK), Image.BOX)
 
 
+def rocket_drag_xs(width):
+    """Where the rocket's grip rests and where its load zone lies across a
+    screen this wide, read from the launcher's layout: the two hang in one node
+    placed at a share of the width."""
+    with open(os.path.join(e2elib.ASSETS, "ccb/Gun/08/gun_08_01.ccbi"), encoding="utf-8") as f:
+        root = json.load(f)["root"]
+    node = next(n for n in walk(root) if n.get("id") == "launcher")
+    left = width * node["properties"]["position"]["x"] / 100
+    x = {n["member"]: n["properties"]["position"][0] for n in walk(node)
+         if n.get("member") in ("lc_touch_point_bullet", "lc_touch_point_base")}
+    return round(left + x["lc_touch_point_bullet"]), round(left + x["lc_touch_point_base"])
+
+
+def walk(node):
+    yield node
+    for child in node.get("children", []):
+        yield from walk(child)
+
+
 class Layouts(unittest.TestCase):
     runs = {}
 
@@ -139,8 +159,10 @@ class Layouts(unittest.TestCase):
             template = f.read()
         for width in WIDTHS:
             script = os.path.join(cls.work, f"layouts-{width}.script")
+            grip_x, zone_x = rocket_drag_xs(width)
             with open(script, "w", encoding="utf-8") as f:
-                f.write(template.replace("{next_page_x}", str(width - 60)))
+                f.write(template.replace("{next_page_x}", str(width - 60))
+                        .replace("{grip_x}", str(grip_x)).replace("{zone_x}", str(zone_x)))
             name = f"w{width}"
             cls.runs[width] = e2elib.run_gunsim(
                 script, os.path.join(cls.work, name + "-data"), os.path.join(cls.work, name + ".jsonl"),
@@ -186,6 +208,16 @@ class Layouts(unittest.TestCase):
             for screen in SCREENS:
                 with self.subTest(width=width, screen=screen):
                     self.assertEqual(layout_faults(run.dump_at(screen), width), [])
+
+    def test_the_rocket_flashes_stay_on_the_screen(self):
+        for width, run in self.runs.items():
+            for marker in ("rocket_front_flash", "rocket_back_flash"):
+                with self.subTest(width=width, moment=marker):
+                    flashes = [n for n in run.dump_at(marker).members("sp_fire") if n["shown"]]
+                    self.assertTrue(flashes, "no flash shown")
+                    for flash in flashes:
+                        x, _, w, _ = flash["box"]
+                        self.assertTrue(-EDGE <= x and x + w <= width + EDGE, f"{describe(flash)} leaves the screen")
 
     def test_the_check_finds_a_cut_off_and_an_overlapping_button(self):
         # the menu as a 960-point screen shows it, then with one card pushed
