@@ -37,36 +37,19 @@ void EventLog::writeJavaEvent(std::string_view json) {
   writeLine("{\"frame\":" + std::to_string(frame()) + "," + std::string(json.substr(1)));
 }
 
-void EventLog::hold() {
-  std::lock_guard lock(_mutex);
-  _holding = true;
-}
-
-void EventLog::release() {
-  std::lock_guard lock(_mutex);
-  _holding = false;
-  if (_file != nullptr && !_held.empty() && !_closed) _file->write(_held);
-  _held.clear();
-}
-
 void EventLog::refuse(const JsonLine& line) {
+  if (_file == nullptr) return;
   std::lock_guard lock(_mutex);
-  _holding = false;
-  _held.clear();
-  if (_file != nullptr && !_closed) _file->write(line.str() + "\n");
+  if (_closed) return;
+  _file->startEmpty();
+  _file->write(line.str() + "\n");
   _closed = true;
 }
 
 void EventLog::writeLine(const std::string& text) {
   if (_file == nullptr) return;
   std::lock_guard lock(_mutex);
-  if (_closed) return;
-  if (_holding) {
-    _held += text;
-    _held += '\n';
-    return;
-  }
-  _file->write(text + "\n");
+  if (!_closed) _file->write(text + "\n");
 }
 
 }  // namespace gunsim

@@ -41,22 +41,16 @@ class EventLog {
   // line tagged "java", so nothing the Java side says is lost.
   void writeJavaEvent(std::string_view json);
 
-  // Until the launch is through, lines wait in memory, in order: a launch
-  // that is refused leaves its refusal as the log's one line, not the
-  // start-up's lines (refuse), and one that gets through writes them all
-  // (release).
-  void hold();
-  void release();
-  // Drops what waits, writes `line`, and nothing after it.
+  // A launch refused for bad input: `line` becomes the log's one line (what
+  // the start-up wrote is taken back, where the log is a file it can cut),
+  // and nothing is written after it.
   void refuse(const JsonLine& line);
 
  private:
   void writeLine(const std::string& text);
 
   std::unique_ptr<LineFile> _file;
-  bool _holding = false;
   bool _closed = false;
-  std::string _held;
   std::mutex _mutex;
   std::atomic<uint64_t> _frame{0};
 };

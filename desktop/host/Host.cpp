@@ -100,13 +100,12 @@ int Host::run() {
     openDisplay();
     launchGame();
   } catch (const UsageError& refusal) {
-    refuseLaunch(refusal.what());
+    if (_log != nullptr) _log->refuse(refusalLine(refusal.what()));
     throw;
   } catch (const HostError& failure) {
     // When the machine lets the run down, what the engine said may tell why.
     if (_startupLog != nullptr) _startupLog->handOn();
-    if (_log != nullptr) _log->release();
-    refuseLaunch(failure.what());
+    if (_log != nullptr) _log->write(refusalLine(failure.what()));
     throw;
   }
   loop();
@@ -164,17 +163,15 @@ void Host::openOutputs() {
   }
   if (events) events->startEmpty();
   _log = events ? std::make_unique<EventLog>(std::move(events)) : std::make_unique<EventLog>();
-  _log->hold();
   if (_recordingFile) {
     _recordingFile->startEmpty();
     startRecording();
   }
 }
 
-// The event log of a refused launch holds the refusal and nothing else (its
-// text is the line standard error gets, without "gunsim: ").
-void Host::refuseLaunch(const std::string& why) {
-  if (_log != nullptr && _log->isWriting()) _log->refuse(_log->event("log").text("tag", "gunsim").text("text", why));
+// The line standard error gets, without "gunsim: ", for the event log.
+JsonLine Host::refusalLine(const std::string& why) const {
+  return _log->event("log").text("tag", "gunsim").text("text", why);
 }
 
 void Host::checkOutputs() const {
@@ -245,7 +242,6 @@ void Host::launchGame() {
   if (gun != nullptr) pushGunScreen(gun, *_options.gun);
   if (_startupLog != nullptr) _startupLog->handOn();
   _startupLog.reset();
-  _log->release();
 }
 
 // Script commands run between frames; a command that spans frames says how

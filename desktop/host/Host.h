@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "JsonLine.h"
 #include "Options.h"
 #include "ScriptPlayer.h"
 #include "WindowEvents.h"
@@ -42,7 +43,7 @@ class Host : private ScriptTarget, private WindowEvents {
  private:
   void prepareFiles();
   void openOutputs();
-  void refuseLaunch(const std::string& why);
+  JsonLine refusalLine(const std::string& why) const;
   void startRecording();
   // Throws UsageError naming the output a write to which failed.
   void checkOutputs() const;

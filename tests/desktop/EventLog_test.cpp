@@ -6,6 +6,9 @@
 #include <json/json.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 
 #include "EventLog.h"
@@ -16,21 +19,24 @@ namespace {
 // An event log into a temporary file, read back.
 class MemoryLog {
  public:
-  MemoryLog() : _stream(std::tmpfile()), log(std::make_unique<LineFile>(fileno(_stream), "log", "the event log")) {}
-  ~MemoryLog() { std::fclose(_stream); }
-  std::string text() {
-    std::string read;
-    char block[4096];
-    for (off_t at = 0;;) {
-      const ssize_t n = ::pread(fileno(_stream), block, sizeof block, at);
-      if (n <= 0) return read;
-      read.append(block, static_cast<size_t>(n));
-      at += n;
-    }
+  MemoryLog() : log(LineFile::open(makePath(), "the event log")) {}
+  ~MemoryLog() { std::remove(_path.c_str()); }
+  std::string text() const {
+    std::ifstream in(_path, std::ios::binary);
+    std::ostringstream read;
+    read << in.rdbuf();
+    return read.str();
   }
 
  private:
-  std::FILE* _stream;
+  std::string makePath() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "eventlog_XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd >= 0) ::close(fd);
+    _path = pattern;
+    return _path;
+  }
+  std::string _path;
 
  public:
   EventLog log;
@@ -106,6 +112,14 @@ TEST(EventLog, AnythingElseFromJavaIsKeptAsALogLine) {
     EXPECT_EQ(value["tag"].asString(), "java") << odd;
     EXPECT_EQ(value["text"].asString(), odd);
   }
+}
+
+TEST(EventLog, ARefusalIsTheLogsOneLineAndTheLast) {
+  MemoryLog m;
+  m.log.write(m.log.event("log").text("tag", "main").text("text", "native start-up: creating the application"));
+  m.log.refuse(m.log.event("log").text("tag", "gunsim").text("text", "--gun 09:01: no category 09"));
+  m.log.write(m.log.event("log").text("text", "~ChooseGunType"));
+  EXPECT_EQ(m.text(), "{\"frame\":0,\"type\":\"log\",\"tag\":\"gunsim\",\"text\":\"--gun 09:01: no category 09\"}\n");
 }
 
 TEST(EventLog, WithoutAStreamNothingIsWritten) {
