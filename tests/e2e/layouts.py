@@ -209,6 +209,20 @@ class Layouts(unittest.TestCase):
                 with self.subTest(width=width, screen=screen):
                     self.assertEqual(layout_faults(run.dump_at(screen), width), [])
 
+    def test_the_new_player_hint_points_at_the_first_category(self):
+        # the arrow points down: the card under its tip is the one it names
+        for width, run in self.runs.items():
+            with self.subTest(width=width):
+                tree = run.dump_at("menu")
+                arrow = next(n for n in tree.nodes if n.get("spriteFrame") == "hint_arrow.png")
+                ax, ay, aw, _ = arrow["box"]
+                tip_x = ax + aw / 2
+                below = [n for n in tree.nodes if n["member"].startswith("btn_type_") and n["shown"]
+                         and n["box"][0] <= tip_x <= n["box"][0] + n["box"][2] and n["box"][1] + n["box"][3] <= ay]
+                self.assertTrue(below, "no card under the arrow, which points down")
+                nearest = max(below, key=lambda n: n["box"][1] + n["box"][3])
+                self.assertEqual(nearest["member"], "btn_type_01")
+
     def test_the_rocket_flashes_stay_on_the_screen(self):
         for width, run in self.runs.items():
             for marker in ("rocket_front_flash", "rocket_back_flash"):

@@ -8,6 +8,7 @@ Run one case:  GUNSIM=... GUNSIM_ASSETS=... python3 playthrough.py JourneyV10
 """
 
 import fnmatch
+import json
 import os
 import plistlib
 import unittest
@@ -611,6 +612,24 @@ class Demo(unittest.TestCase):
         hit = self.game.at("bottle_hit") - 1
         self.assertTrue([e for e in self.game.trace if e.frame == hit and
                          (e.text.startswith("analytics hitOneBottle") or e.text == "analytics hitOneBomb")])
+
+    def test_the_bomb_picture_shows_the_blast_alone(self):
+        # taken after the bomb's body is hidden and before the blast is: the
+        # times come from the bomb's "delay" timeline, which starts with the
+        # analytics event
+        with open(os.path.join(e2elib.ASSETS, "ccb/Gun/08/gun_08_02.ccbi"), encoding="utf-8") as f:
+            delay = next(q for q in json.load(f)["sequences"] if q["name"] == "delay")
+
+        def hidden_at(node):
+            """When the node, once shown, is hidden."""
+            track = next(t for t in delay["tracks"] if t["node"] == node and t["property"] == "visible")
+            keys = track["keyframes"]
+            return next(k["time"] for i, k in enumerate(keys) if k["value"] is False
+                        and any(earlier["value"] for earlier in keys[:i]))
+        shot = self.game.at("bomb")
+        started = max(e.frame for e in self.game.trace if e.text == "analytics bomb" and e.frame <= shot)
+        seconds = (shot - started) / 60
+        self.assertTrue(hidden_at("body") <= seconds < hidden_at("blast"), f"{seconds:.2f} s into the timeline")
 
     def test_every_screen_is_visited(self):
         tops = {e["top"] for e in self.game.of_type("scene")}
