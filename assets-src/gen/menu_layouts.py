@@ -106,6 +106,7 @@ def _type_button(ctx, position):
 HINT_ARROW_GAP = 6       # between the card's top and the arrow's tip, at the arrow's lowest
 HINT_BOB = 14            # how far the arrow rises and falls
 HINT_ARROW_H = 120       # hint_arrow.png
+BUBBLE_TAIL = 22         # hint_bubble_side.png's tail, left of its body (ui.side_bubble)
 
 
 def _card_top(row):
@@ -115,7 +116,7 @@ def _card_top(row):
 def _new_player_layer(ctx):
     bubble = ctx.frame("hint_bubble_side.png")
     arrow = ctx.frame("hint_arrow.png")
-    first, points = card_column(0)
+    first, _ = card_column(0)
     arrow_x, arrow_y = _arrow_at(0)
     bubble_x = arrow_x + arrow.width / 2 + bubble.width / 2
     return {"class": "Layer", "member": "layer_new_player",
@@ -132,7 +133,7 @@ def _new_player_layer(ctx):
                          {"class": "Label",
                           "properties": {"text": "Pick a category to start!", "fontFile": FONT,
                                          "fontSize": 20, "textColor": [30, 34, 44, 255],
-                                         "position": [(bubble.width + 18) / 2, bubble.height / 2]}},
+                                         "position": [(BUBBLE_TAIL + bubble.width - 4) / 2, bubble.height / 2]}},
                      ]},
                 ]},
             ]}
