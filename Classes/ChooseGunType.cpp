@@ -113,8 +113,9 @@ void ChooseGunType::onTypeMenu(int n) {
   const ConfigData* catalogue = ConfigData::getInstance();
   DataGunType* type = catalogue != nullptr ? catalogue->getTypeInfoForType(n) : nullptr;
   if (type == nullptr) {
-    ge::log("CATALOGUE: no category at position %d (data/config.plist holds %zu); the button does nothing", n,
-            catalogue != nullptr ? catalogue->getAllTypes().size() : size_t{0});
+    ge::logAt(ge::LogPriority::Warn, "CATALOGUE",
+              "no category at position %d (data/config.plist holds %zu); the button does nothing", n,
+              catalogue != nullptr ? catalogue->getAllTypes().size() : size_t{0});
     return;
   }
   ge::Director::getInstance()->pushScene(SelectGun::createScene(type));

@@ -91,14 +91,14 @@ std::vector<IndexEntry> entriesIn(const Json::Value& list, const std::string& na
   std::vector<IndexEntry> entries;
   if (list.isNull()) return entries;
   if (!list.isArray()) {
-    ge::log("ARCHIVE: entries of %s are not an array", name.c_str());
+    ge::logAt(ge::LogPriority::Error, "ARCHIVE", "entries of %s are not an array", name.c_str());
     return entries;
   }
   for (Json::ArrayIndex k = 0; k < list.size(); ++k) {
     if (auto entry = toEntry(list[k])) {
       entries.push_back(std::move(*entry));
     } else {
-      ge::log("ARCHIVE: entry %u of %s is malformed, skipped", k, name.c_str());
+      ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "entry %u of %s is malformed, skipped", k, name.c_str());
     }
   }
   return entries;

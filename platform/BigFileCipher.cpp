@@ -90,7 +90,7 @@ void BigFile::rc4_crypt(const char* key, unsigned char* data, unsigned long leng
   const size_t keyLength = key == nullptr ? 0 : std::strlen(key);
   if (keyLength == 0) {
     // The key schedule takes key[x mod L]; an empty key has no bytes to take.
-    ge::log("ARCHIVE: refusing to run the cipher with an empty key");
+    ge::logAt(ge::LogPriority::Error, "ARCHIVE", "refusing to run the cipher with an empty key");
     return;
   }
   if (length == 0) return;
@@ -104,13 +104,13 @@ namespace bigfile_detail {
 std::optional<ArchiveKey> makeArchiveKey(std::string_view packName, std::string_view fileName) {
   const size_t length = packName.size() + fileName.size();
   if (length == 0 || length >= kKeyBufferSize) {
-    ge::log("ARCHIVE: key for %.*s is %zu characters, not 1 to %zu", static_cast<int>(fileName.size()),
-            fileName.data(), length, kKeyBufferSize - 1);
+    ge::logAt(ge::LogPriority::Error, "ARCHIVE", "key for %.*s is %zu characters, not 1 to %zu",
+              static_cast<int>(fileName.size()), fileName.data(), length, kKeyBufferSize - 1);
     return std::nullopt;
   }
   if (packName.find('\0') != std::string_view::npos || fileName.find('\0') != std::string_view::npos) {
     // The key is a NUL-terminated text: an inner NUL would shorten it unseen.
-    ge::log("ARCHIVE: key for a name with a NUL byte refused");
+    ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "key for a name with a NUL byte refused");
     return std::nullopt;
   }
   ArchiveKey key;

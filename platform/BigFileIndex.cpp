@@ -23,7 +23,7 @@ bool decipherIndex(const std::string& packName, const char* indexName, unsigned 
   std::string error;
   const char* text = reinterpret_cast<const char*>(bytes);
   if (!parseIndexText(text, text + size, out, &error)) {
-    ge::log("ARCHIVE: %s does not parse: %s", indexName, error.c_str());
+    ge::logAt(ge::LogPriority::Error, "ARCHIVE", "%s does not parse: %s", indexName, error.c_str());
     return false;
   }
   return true;
@@ -59,7 +59,7 @@ bool BigFile::loadConfFileLocked() {
   // A resolved path is one the engine can find, so the archive hook leaves this read alone.
   OwnedBytes bytes(files->getFileData(resolved, "r", &size));
   if (!bytes) {
-    ge::log("ARCHIVE: %s cannot be read", resolved.c_str());
+    ge::logAt(ge::LogPriority::Error, "ARCHIVE", "%s cannot be read", resolved.c_str());
     return false;
   }
   return decipherIndex(fetchPackNameLocked(), kPackageIndexName, bytes.get(), static_cast<size_t>(size),
@@ -78,8 +78,8 @@ void BigFile::loadFloorsConfLocked() {
     OwnedBytes archive(getFileData((folder + kPatchArchiveName).c_str(), "rb", &archiveSize));
     if (!archive) {
       // Its entries could not be served; the package index alone still can.
-      ge::log("ARCHIVE: patch archive %s%s cannot be read; patch index ignored", folder.c_str(),
-              kPatchArchiveName);
+      ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "patch archive %s%s cannot be read; patch index ignored",
+                folder.c_str(), kPatchArchiveName);
       return;
     }
     bigfilefloors_buffer = std::move(archive);

@@ -141,7 +141,10 @@ bool writeIndexAtomically(const std::string& path, const std::string& text, std:
 
 void rollBackArchive(const std::string& path, bool existed, off_t length) {
   const int rc = existed ? ::truncate(path.c_str(), length) : ::unlink(path.c_str());
-  if (rc != 0) ge::log("ARCHIVE: archive %s could not be restored: %s", path.c_str(), std::strerror(errno));
+  if (rc != 0) {
+    ge::logAt(ge::LogPriority::Error, "ARCHIVE", "archive %s could not be restored: %s", path.c_str(),
+              std::strerror(errno));
+  }
 }
 
 Json::Value makeEntry(const std::string& archiveName, const std::string& sourceName, unsigned long start,
@@ -157,7 +160,7 @@ Json::Value makeEntry(const std::string& archiveName, const std::string& sourceN
 }
 
 bool fail(std::string* error, const std::string& why) {
-  ge::log("ARCHIVE: join failed: %s", why.c_str());
+  ge::logAt(ge::LogPriority::Error, "ARCHIVE", "join failed: %s", why.c_str());
   if (error) *error = why;
   return false;
 }

@@ -124,8 +124,8 @@ const unsigned char* BigFile::readPatchEntriesLocked(const std::string& name, co
   if (!key) return nullptr;
   for (const IndexEntry& entry : entriesIn(list, name)) {
     if (!entry.fitsIn(bigfilefloors_size)) {
-      ge::log("ARCHIVE: patch entry of %s (%d+%d) lies outside the patch archive, skipped", name.c_str(),
-              entry.start, entry.len);
+      ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "patch entry of %s (%d+%d) lies outside the patch archive, skipped",
+                name.c_str(), entry.start, entry.len);
       continue;
     }
     OwnedBytes bytes = decipheredCopy(bigfilefloors_buffer.get() + entry.start, entry, *key);
@@ -144,7 +144,7 @@ const unsigned char* BigFile::readPackageEntriesLocked(const std::string& name, 
   auto* files = ge::FileUtils::getInstance();
   for (const IndexEntry& entry : entries) {
     if (!isSafeTarfile(entry.tarfile)) {
-      ge::log("ARCHIVE: archive name %s of %s refused", entry.tarfile.c_str(), name.c_str());
+      ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "archive name %s of %s refused", entry.tarfile.c_str(), name.c_str());
       continue;
     }
     const std::string resolved = files->fullPathForFilename(entry.tarfile);
@@ -157,13 +157,13 @@ const unsigned char* BigFile::readPackageEntriesLocked(const std::string& name, 
     // An empty archive reads as unreadable, as a whole-file read of it does.
     const std::optional<ge::FileRange> range = readEntryRange(resolved, entry);
     if (!range || range->fileSize == 0) {
-      ge::log("ARCHIVE: archive %s cannot be read, skipped", resolved.c_str());
+      ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "archive %s cannot be read, skipped", resolved.c_str());
       continue;
     }
     if (!entry.fitsIn(static_cast<size_t>(range->fileSize)) ||
         range->bytes.getSize() != static_cast<size_t>(entry.len)) {
-      ge::log("ARCHIVE: entry of %s (%d+%d) lies outside %s, skipped", name.c_str(), entry.start, entry.len,
-              entry.tarfile.c_str());
+      ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "entry of %s (%d+%d) lies outside %s, skipped", name.c_str(),
+                entry.start, entry.len, entry.tarfile.c_str());
       continue;
     }
     OwnedBytes bytes = decipheredCopy(range->bytes.getBytes(), entry, *key);

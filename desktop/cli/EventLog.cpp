@@ -31,7 +31,7 @@ void EventLog::write(const JsonLine& line) { writeLine(line.str()); }
 
 void EventLog::writeJavaEvent(std::string_view json) {
   if (!isTypedObject(json)) {
-    write(event("log").text("tag", "java").text("text", json));
+    write(event("log").text("tag", "java").text("priority", "warning").text("text", json));
     return;
   }
   writeLine("{\"frame\":" + std::to_string(frame()) + "," + std::string(json.substr(1)));

@@ -38,12 +38,16 @@ void addSettingValue(JsonLine& line, const ge::Value& value) {
 
 EngineObservers::EngineObservers(EventLog& log) : _log(log) {
   if (_log.isWriting()) {
-    ge::setLogSink([&log](ge::LogPriority, std::string_view tag, std::string_view text) {
-      JsonLine line = log.event("log");
+    ge::setLogSink([&log](const ge::LogLine& entry) {
+      // What the machine has or lacks is kept apart from what the game did,
+      // so that two runs of one game on two machines compare equal without it.
+      JsonLine line = log.event(entry.aboutMachine ? "machine" : "log");
       // The engine's own lines are the common case; other Android-log tags
       // ("main", the assertion's) are named.
-      if (tag != ge::kEngineLogTag) line.text("tag", tag);
-      log.write(line.text("text", text));
+      if (entry.tag != ge::kEngineLogTag) line.text("tag", entry.tag);
+      if (!entry.subsystem.empty()) line.text("subsystem", entry.subsystem);
+      line.text("priority", ge::priorityName(entry.priority));
+      log.write(line.text("text", entry.text));
     });
   }
   ge::AudioEngine::getInstance()->setObserver([&log](const ge::AudioEvent& e) {
@@ -72,7 +76,7 @@ EngineObservers::EngineObservers(EventLog& log) : _log(log) {
 
 EngineObservers::~EngineObservers() {
   stopObservingPlay();
-  if (_log.isWriting()) ge::setLogSink({});
+  if (_log.isWriting()) ge::setLogSink(nullptr);
 }
 
 void EngineObservers::stopObservingPlay() {

@@ -5,9 +5,10 @@
 namespace gunsim {
 
 HeldLog::HeldLog() {
-  _previous = ge::setLogSink([this](ge::LogPriority priority, std::string_view tag, std::string_view text) {
+  _previous = ge::setLogSink([this](const ge::LogLine& line) {
     std::lock_guard lock(_mutex);
-    _lines.push_back({priority, std::string(tag), std::string(text)});
+    _lines.push_back(
+        {line.priority, std::string(line.tag), std::string(line.subsystem), std::string(line.text), line.aboutMachine});
   });
 }
 
@@ -18,11 +19,13 @@ size_t HeldLog::size() const {
   return _lines.size();
 }
 
-std::vector<std::string> HeldLog::textsSince(size_t mark) const {
+std::optional<std::string> HeldLog::complaintSince(size_t mark, std::string_view subsystem) const {
   std::lock_guard lock(_mutex);
-  std::vector<std::string> texts;
-  for (size_t i = mark; i < _lines.size(); ++i) texts.push_back(_lines[i].text);
-  return texts;
+  for (size_t i = mark; i < _lines.size(); ++i) {
+    const Line& line = _lines[i];
+    if (line.subsystem == subsystem && line.priority >= ge::LogPriority::Warn) return line.text;
+  }
+  return std::nullopt;
 }
 
 void HeldLog::handOn() {
@@ -32,7 +35,7 @@ void HeldLog::handOn() {
     std::lock_guard lock(_mutex);
     lines.swap(_lines);
   }
-  for (const Line& line : lines) ge::androidLog(line.priority, line.tag.c_str(), "%s", line.text.c_str());
+  for (const Line& line : lines) ge::writeLog({line.priority, line.tag, line.subsystem, line.text, line.aboutMachine});
 }
 
 void HeldLog::release() {

@@ -4,7 +4,9 @@
 // the start-up's log lines. Nests: each holder restores the sink it found.
 
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Log.h"
@@ -19,10 +21,11 @@ class HeldLog {
   HeldLog(const HeldLog&) = delete;
   HeldLog& operator=(const HeldLog&) = delete;
 
-  // How many lines are held; a mark for firstSince.
+  // How many lines are held; a mark for complaintSince.
   size_t size() const;
-  // The texts of the lines held since `mark`.
-  std::vector<std::string> textsSince(size_t mark) const;
+  // The text of the first line held since `mark` that `subsystem` wrote at
+  // warning priority or above: a reader's own words for what went wrong.
+  std::optional<std::string> complaintSince(size_t mark, std::string_view subsystem) const;
   // Gives the log its sink back and writes what was held to it, in order.
   void handOn();
 
@@ -30,7 +33,9 @@ class HeldLog {
   struct Line {
     ge::LogPriority priority;
     std::string tag;
+    std::string subsystem;
     std::string text;
+    bool aboutMachine;
   };
   void release();
 

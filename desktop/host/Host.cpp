@@ -171,7 +171,7 @@ void Host::openOutputs() {
 
 // The line standard error gets, without "gunsim: ", for the event log.
 JsonLine Host::refusalLine(const std::string& why) const {
-  return _log->event("log").text("tag", "gunsim").text("text", why);
+  return _log->event("log").text("tag", "gunsim").text("priority", "error").text("text", why);
 }
 
 void Host::checkOutputs() const {

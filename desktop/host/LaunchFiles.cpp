@@ -20,15 +20,10 @@ constexpr size_t kMaxIncludeDepth = 16;
 // Enough of a reader's complaint to say what is wrong; the message stays one line.
 constexpr size_t kMaxReasonLength = 200;
 
-// A reader's complaint starts with its tag: "LAYOUT: ...", "ARCHIVE: ...".
-bool isTaggedComplaint(const std::string& text) {
-  const size_t colon = text.find(": ");
-  if (colon == std::string::npos || colon == 0) return false;
-  for (size_t i = 0; i < colon; ++i) {
-    if (text[i] < 'A' || text[i] > 'Z') return false;
-  }
-  return true;
-}
+// The readers the launch goes through, by the subsystem their lines name.
+constexpr std::string_view kArchiveReader = "ARCHIVE";
+constexpr std::string_view kPlistReader = "PLIST";
+constexpr std::string_view kLayoutReader = "LAYOUT";
 
 // One line: runs of spaces and control bytes (a parser's report spans
 // lines) become one space.
@@ -68,7 +63,7 @@ class LaunchFileCheck {
     const size_t mark = _log.size();
     const Json::Value root = BigFile::getInstance()->getConfFileRoot();
     if (!root.isObject()) {
-      return "the package index " + index + " is damaged" + reasonSince(mark);
+      return "the package index " + index + " is damaged" + reasonSince(mark, kArchiveReader);
     }
     return std::nullopt;
   }
@@ -80,7 +75,7 @@ class LaunchFileCheck {
     if (ge::FileUtils::getInstance()->getDataFromFile(name).isNull()) {
       return "cannot read the catalogue " + where(name);
     }
-    const std::string reason = reasonSince(mark);
+    const std::string reason = reasonSince(mark, kPlistReader);
     return "the catalogue " + where(name) + " is damaged" + (reason.empty() ? ": it lists no category" : reason);
   }
 
@@ -91,7 +86,7 @@ class LaunchFileCheck {
     const size_t mark = _log.size();
     const std::string_view bytes(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
     const std::shared_ptr<const ge::LayoutDocument> document = ge::LayoutCache::getInstance().getDocument(bytes, name);
-    if (!document) return "the " + what + " " + where(name) + " is damaged" + reasonSince(mark);
+    if (!document) return "the " + what + " " + where(name) + " is damaged" + reasonSince(mark, kLayoutReader);
     return checkIncludes(document->root, what, depth);
   }
 
@@ -106,11 +101,9 @@ class LaunchFileCheck {
   }
 
   // The reader's own words for a failure, when it logged any.
-  std::string reasonSince(size_t mark) const {
-    for (const std::string& text : _log.textsSince(mark)) {
-      if (isTaggedComplaint(text)) return ": " + oneLine(text);
-    }
-    return {};
+  std::string reasonSince(size_t mark, std::string_view reader) const {
+    const std::optional<std::string> complaint = _log.complaintSince(mark, reader);
+    return complaint ? ": " + oneLine(*complaint) : std::string();
   }
 
   // Where a reader looked for `name`: the file it found, or where it would be.

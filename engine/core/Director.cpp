@@ -103,7 +103,7 @@ void Director::queue(SceneChange change, Scene* scene) {
   // A request of the scene on top is applied with that scene still on top,
   // so the stack it would leave is the one it has now.
   if (change == SceneChange::Pop && requester != nullptr && _stack.size() == 1) {
-    log("SCENE: pop refused: %s is the last scene", requester->getScreenName().c_str());
+    logAt(LogPriority::Warn, "SCENE", "pop refused: %s is the last scene", requester->getScreenName().c_str());
     return;
   }
   _requests.push_back({change, RefPtr<Scene>(requester), RefPtr<Scene>(scene)});
@@ -122,8 +122,8 @@ bool Director::apply(Request& request) {
   if (request.requester && request.requester != getRunningScene()) {
     static constexpr const char* kNames[] = {"run", "push", "pop", "replace"};
     const std::string what = request.scene ? " of " + request.scene->getScreenName() : "";
-    log("SCENE: %s%s dropped: %s asked for it and is no longer on top", kNames[static_cast<int>(request.change)],
-        what.c_str(), request.requester->getScreenName().c_str());
+    logAt(LogPriority::Warn, "SCENE", "%s%s dropped: %s asked for it and is no longer on top",
+          kNames[static_cast<int>(request.change)], what.c_str(), request.requester->getScreenName().c_str());
     // Kept to the end of the frame: the new scene never ran but may point into
     // its requester, and the pool may hold it too; it must go first.
     _dropped.push_back(std::move(request));
@@ -142,7 +142,7 @@ bool Director::apply(Request& request) {
       return true;
     case SceneChange::Pop:
       if (_stack.empty()) {
-        log("Director: popScene with no scene");
+        logAt(LogPriority::Warn, "SCENE", "popScene with no scene");
         return false;
       }
       applyPop();
@@ -153,7 +153,9 @@ bool Director::apply(Request& request) {
 
 void Director::applyPushOrRun(const Request& request) {
   Scene* top = getRunningScene();
-  if (request.change == SceneChange::Run && top) log("Director: runWithScene with a running scene; pushed");
+  if (request.change == SceneChange::Run && top) {
+    logAt(LogPriority::Warn, "SCENE", "runWithScene with a running scene; pushed");
+  }
   if (top) top->onExit();  // covered: it comes back with onEnter when uncovered
   request.scene->retain();
   _stack.push_back(request.scene.get());

@@ -42,7 +42,7 @@ void noteWithheld(std::vector<Touch*>& withheld, Touch* touch) {
 void logWithheld(const std::string& input) {
   Scene* running = Director::getInstance()->getRunningScene();
   const std::string screen = running ? running->getScreenName() : "no scene";
-  log("INPUT: %s withheld from %s: a scene change is queued", input.c_str(), screen.c_str());
+  logAt(LogPriority::Info, "INPUT", "%s withheld from %s: a scene change is queued", input.c_str(), screen.c_str());
 }
 
 std::string describeTouches(EventTouch::EventCode code, const std::vector<Touch*>& touches) {

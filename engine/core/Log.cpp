@@ -18,25 +18,18 @@ LogSink& currentSink() {
   return sink;
 }
 
-void writeToStderr(LogPriority priority, std::string_view tag, std::string_view text) {
+void writeToStderr(const LogLine& line) {
   static constexpr const char* kLetters = "??VDIWE";
-  const int p = static_cast<int>(priority);
+  const int p = static_cast<int>(line.priority);
   const char letter = (p >= 2 && p <= 6) ? kLetters[p] : '?';
-  std::fprintf(stderr, "%c/%.*s: %.*s\n", letter, static_cast<int>(tag.size()), tag.data(),
-               static_cast<int>(text.size()), text.data());
+  std::fprintf(stderr, "%c/%.*s: %.*s\n", letter, static_cast<int>(line.tag.size()), line.tag.data(),
+               static_cast<int>(line.text.size()), line.text.data());
 }
 
-void emit(LogPriority priority, std::string_view tag, std::string_view text) {
-  LogSink sink;
-  {
-    std::lock_guard lock(sinkMutex());
-    sink = currentSink();
-  }
-  if (sink) {
-    sink(priority, tag, text);
-  } else {
-    writeToStderr(priority, tag, text);
-  }
+void emit(LogPriority priority, std::string_view subsystem, bool aboutMachine, const char* fmt, va_list args) {
+  const std::string body = vformat(fmt, args);
+  const std::string text = subsystem.empty() ? body : std::string(subsystem) + ": " + body;
+  writeLog({priority, kEngineLogTag, subsystem, text, aboutMachine});
 }
 
 }  // namespace
@@ -46,6 +39,38 @@ LogSink setLogSink(LogSink sink) {
   LogSink previous = std::move(currentSink());
   currentSink() = std::move(sink);
   return previous;
+}
+
+LogSink setLogSink(LogTextSink sink) {
+  if (!sink) return setLogSink(LogSink());
+  return setLogSink(
+      LogSink([sink = std::move(sink)](const LogLine& line) { sink(line.priority, line.tag, line.text); }));
+}
+
+LogSink setLogSink(std::nullptr_t) { return setLogSink(LogSink()); }
+
+void writeLog(const LogLine& line) {
+  LogSink sink;
+  {
+    std::lock_guard lock(sinkMutex());
+    sink = currentSink();
+  }
+  if (sink) {
+    sink(line);
+  } else {
+    writeToStderr(line);
+  }
+}
+
+std::string_view priorityName(LogPriority priority) {
+  switch (priority) {
+    case LogPriority::Verbose: return "verbose";
+    case LogPriority::Debug: return "debug";
+    case LogPriority::Info: return "info";
+    case LogPriority::Warn: return "warning";
+    case LogPriority::Error: return "error";
+  }
+  return "debug";
 }
 
 std::string vformat(const char* fmt, va_list args) {
@@ -67,9 +92,7 @@ std::string format(const char* fmt, ...) {
   return out;
 }
 
-void logv(const char* fmt, va_list args) {
-  emit(LogPriority::Debug, kEngineLogTag, vformat(fmt, args));
-}
+void logv(const char* fmt, va_list args) { emit(LogPriority::Debug, {}, false, fmt, args); }
 
 void log(const char* fmt, ...) {
   va_list args;
@@ -78,16 +101,32 @@ void log(const char* fmt, ...) {
   va_end(args);
 }
 
+void logAt(LogPriority priority, const char* subsystem, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  emit(priority, subsystem, false, fmt, args);
+  va_end(args);
+}
+
+void logMachine(LogPriority priority, const char* subsystem, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  emit(priority, subsystem, true, fmt, args);
+  va_end(args);
+}
+
 void androidLog(LogPriority priority, const char* tag, const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
   std::string text = vformat(fmt, args);
   va_end(args);
-  emit(priority, tag ? tag : "", text);
+  writeLog({priority, tag ? tag : "", {}, text, false});
 }
 
 void assertionFailed(const char* file, const char* function, int line, const char* message) {
-  if (message && *message) log("Assert failed: %s", message);
+  if (message && *message) {
+    writeLog({LogPriority::Error, kEngineLogTag, {}, format("Assert failed: %s", message), false});
+  }
   androidLog(LogPriority::Error, "ge-assert", "%s function:%s line:%d", file, function, line);
 }
 

@@ -27,7 +27,7 @@ JNIEnv* attachCurrentThread(JavaVM* vm) {
   const jint rc = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
 #endif
   if (rc != JNI_OK) {
-    log("JniHelper: could not attach the thread to the VM");
+    logAt(LogPriority::Error, "JNI", "could not attach the thread to the VM");
     return nullptr;
   }
   thread_local AttachedThread attached;
@@ -48,7 +48,7 @@ JNIEnv* JniHelper::getEnv() {
   const jint rc = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
   if (rc == JNI_OK) return env;
   if (rc == JNI_EDETACHED) return attachCurrentThread(vm);
-  log("JniHelper: GetEnv failed (%d)", static_cast<int>(rc));
+  logAt(LogPriority::Error, "JNI", "GetEnv failed (%d)", static_cast<int>(rc));
   return nullptr;
 }
 

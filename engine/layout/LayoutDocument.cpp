@@ -451,7 +451,7 @@ std::shared_ptr<const LayoutDocument> compileLayoutDocument(std::string_view byt
 }
 
 void logLayoutError(const std::string& file, const std::string& path, const std::string& why) {
-  ge::log("LAYOUT: %s: %s: %s", file.c_str(), path.c_str(), why.c_str());
+  ge::logAt(ge::LogPriority::Error, "LAYOUT", "%s: %s: %s", file.c_str(), path.c_str(), why.c_str());
 }
 
 }  // namespace ge

@@ -10,7 +10,7 @@ namespace {
 SDL_Renderer* softwareRendererFor(SDL_Surface* surface) {
   if (surface == nullptr) return nullptr;
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  if (renderer == nullptr) log("RENDER: cannot make a software renderer: %s", SDL_GetError());
+  if (renderer == nullptr) logAt(LogPriority::Error, "RENDER", "cannot make a software renderer: %s", SDL_GetError());
   return renderer;
 }
 

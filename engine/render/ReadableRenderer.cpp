@@ -7,7 +7,7 @@ namespace ge {
 bool ReadableRenderer::saveScreenshot(const std::string& path) {
   Image frame = readFrame();
   if (frame.isNull() || !frame.saveToPNG(path)) {
-    log("RENDER: cannot write the screenshot %s", path.c_str());
+    logAt(LogPriority::Error, "RENDER", "cannot write the screenshot %s", path.c_str());
     return false;
   }
   return true;

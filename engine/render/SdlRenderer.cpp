@@ -254,7 +254,7 @@ Image SdlRenderer::readFrame() {
   SurfacePtr frame = makeRGBA32Surface(_width, _height);
   if (!frame) return {};
   if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, frame->pixels, frame->pitch) != 0) {
-    log("RENDER: cannot read the frame: %s", SDL_GetError());
+    logAt(LogPriority::Error, "RENDER", "cannot read the frame: %s", SDL_GetError());
     return {};
   }
   return Image(std::move(frame));
@@ -309,7 +309,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
                           ? nativeCopy(picture)
                           : SDL_CreateTextureFromSurface(_renderer, picture);
   if (made == nullptr) {
-    log("RENDER: cannot upload texture %s: %s", texture->getKey().c_str(), SDL_GetError());
+    logAt(LogPriority::Error, "RENDER", "cannot upload texture %s: %s", texture->getKey().c_str(), SDL_GetError());
     return nullptr;
   }
   SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);

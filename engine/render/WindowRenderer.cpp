@@ -139,21 +139,22 @@ SDL_Renderer* WindowRenderer::makeRenderer(SDL_Window* window) {
       // GL, which costs about as much as drawing with it.
       SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
       renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-      log("RENDER: the window's OpenGL is drawn on the processor (%s): SDL's software renderer draws the window "
-          "instead",
-          drawnBy.c_str());
+      logMachine(LogPriority::Info, "RENDER",
+                 "the window's OpenGL is drawn on the processor (%s): SDL's software renderer draws the window "
+                 "instead",
+                 drawnBy.c_str());
     }
   }
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr) {
-    log("RENDER: cannot make a renderer for the window: %s", SDL_GetError());
+    logAt(LogPriority::Error, "RENDER", "cannot make a renderer for the window: %s", SDL_GetError());
   }
   return renderer;
 }
 
 SDL_Window* WindowRenderer::makeWindow(const std::string& title, GLView& view) {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    log("RENDER: cannot start SDL video: %s", SDL_GetError());
+    logAt(LogPriority::Error, "RENDER", "cannot start SDL video: %s", SDL_GetError());
     return nullptr;
   }
   const Size& frame = view.getFrameSize();
@@ -163,13 +164,14 @@ SDL_Window* WindowRenderer::makeWindow(const std::string& title, GLView& view) {
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     size = fitWindowSize(wanted, {usable.w, usable.h});
     if (size.x != wanted.x || size.y != wanted.y) {
-      log("RENDER: a %dx%d window does not fit the %dx%d display: opened at %dx%d, scaled down", wanted.x,
-          wanted.y, usable.w, usable.h, size.x, size.y);
+      logMachine(LogPriority::Info, "RENDER",
+                 "a %dx%d window does not fit the %dx%d display: opened at %dx%d, scaled down", wanted.x, wanted.y,
+                 usable.w, usable.h, size.x, size.y);
     }
   }
   SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
                                         size.y, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
-  if (window == nullptr) log("RENDER: cannot open a window: %s", SDL_GetError());
+  if (window == nullptr) logAt(LogPriority::Error, "RENDER", "cannot open a window: %s", SDL_GetError());
   return window;
 }
 

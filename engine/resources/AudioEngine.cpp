@@ -114,13 +114,15 @@ bool AudioEngine::ensureOpen() {
   if (_initialised) return _open;
   _initialised = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    log("AUDIO: cannot start SDL audio (%s); sounds are silent", SDL_GetError());
+    logMachine(LogPriority::Warn, "AUDIO", "cannot start SDL audio (%s); sounds are silent", SDL_GetError());
     return false;
   }
   int wanted = MIX_INIT_OGG | MIX_INIT_MP3;
-  if ((Mix_Init(wanted) & wanted) != wanted) log("AUDIO: some decoders are missing: %s", Mix_GetError());
+  if ((Mix_Init(wanted) & wanted) != wanted) {
+    logMachine(LogPriority::Warn, "AUDIO", "some decoders are missing: %s", Mix_GetError());
+  }
   if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    log("AUDIO: cannot open the audio device (%s); sounds are silent", Mix_GetError());
+    logMachine(LogPriority::Warn, "AUDIO", "cannot open the audio device (%s); sounds are silent", Mix_GetError());
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -174,7 +176,7 @@ bool AudioEngine::canPlay(const std::string& file) {
   std::string path = files->fullPathForFilename(file);
   if (_silentReadable.count(path)) return true;
   if (readSource(file).isNull()) {
-    log("AUDIO: cannot read \"%s\"", file.c_str());
+    logAt(LogPriority::Error, "AUDIO", "cannot read \"%s\"", file.c_str());
     return false;
   }
   _silentReadable.insert(path);
@@ -187,13 +189,13 @@ Mix_Chunk* AudioEngine::chunkFor(const std::string& file) {
   if (auto it = _chunks.find(path); it != _chunks.end()) return it->second.get();
   Data bytes = readSource(file);
   if (bytes.isNull()) {
-    log("AUDIO: cannot read \"%s\"", file.c_str());
+    logAt(LogPriority::Error, "AUDIO", "cannot read \"%s\"", file.c_str());
     return nullptr;
   }
   // The chunk holds its own decoded samples; the file's bytes can go.
   Chunk chunk(Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.getBytes(), static_cast<int>(bytes.getSize())), 1));
   if (!chunk) {
-    log("AUDIO: cannot decode \"%s\": %s", file.c_str(), Mix_GetError());
+    logAt(LogPriority::Error, "AUDIO", "cannot decode \"%s\": %s", file.c_str(), Mix_GetError());
     return nullptr;
   }
   return _chunks.emplace(path, std::move(chunk)).first->second.get();
@@ -202,7 +204,7 @@ Mix_Chunk* AudioEngine::chunkFor(const std::string& file) {
 int AudioEngine::startChannel(Mix_Chunk* chunk, bool loop, float pan, float gain) {
   int channel = freeChannel();
   if (channel < 0) {
-    log("AUDIO: all %d channels are busy", static_cast<int>(_channelOwner.size()));
+    logAt(LogPriority::Warn, "AUDIO", "all %d channels are busy", static_cast<int>(_channelOwner.size()));
     return -1;
   }
   pan = std::clamp(pan, -1.0f, 1.0f);
@@ -211,7 +213,7 @@ int AudioEngine::startChannel(Mix_Chunk* chunk, bool loop, float pan, float gain
   Mix_Volume(channel, static_cast<int>(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
   Mix_SetPanning(channel, left, right);
   if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-    log("AUDIO: cannot play: %s", Mix_GetError());
+    logAt(LogPriority::Warn, "AUDIO", "cannot play: %s", Mix_GetError());
     return -1;
   }
   return channel;

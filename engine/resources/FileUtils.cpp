@@ -65,11 +65,11 @@ Data readWholeFile(const std::string& path, bool& readable) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   struct stat st {};
   if (!file || ::fstat(::fileno(file.get()), &st) != 0) {
-    log("FILES: cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
+    logAt(LogPriority::Error, "FILES", "cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
     return data;
   }
   if (!S_ISREG(st.st_mode)) {
-    log("FILES: cannot read \"%s\": not a file", path.c_str());
+    logAt(LogPriority::Error, "FILES", "cannot read \"%s\": not a file", path.c_str());
     return data;
   }
   size_t size = static_cast<size_t>(st.st_size);
@@ -77,7 +77,7 @@ Data readWholeFile(const std::string& path, bool& readable) {
   if (size == 0) return data;
   auto* bytes = static_cast<uint8_t*>(std::malloc(size));
   if (bytes == nullptr) {
-    log("FILES: no memory for \"%s\" (%zu bytes)", path.c_str(), size);
+    logAt(LogPriority::Error, "FILES", "no memory for \"%s\" (%zu bytes)", path.c_str(), size);
     readable = false;
     return data;
   }
@@ -98,11 +98,11 @@ std::optional<FileRange> readFileRange(const std::string& path, uint64_t offset,
   const int fd = file.fd;
   struct stat st {};
   if (fd < 0 || (sized && ::fstat(fd, &st) != 0)) {
-    log("FILES: cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
+    logAt(LogPriority::Error, "FILES", "cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
     return std::nullopt;
   }
   if (sized && !S_ISREG(st.st_mode)) {
-    log("FILES: cannot read \"%s\": not a file", path.c_str());
+    logAt(LogPriority::Error, "FILES", "cannot read \"%s\": not a file", path.c_str());
     return std::nullopt;
   }
   FileRange range;
@@ -111,7 +111,7 @@ std::optional<FileRange> readFileRange(const std::string& path, uint64_t offset,
   const size_t want = sized ? static_cast<size_t>(std::min<uint64_t>(length, range.fileSize - offset)) : length;
   auto* bytes = static_cast<uint8_t*>(std::malloc(want));
   if (bytes == nullptr) {
-    log("FILES: no memory for \"%s\" (%zu bytes)", path.c_str(), want);
+    logAt(LogPriority::Error, "FILES", "no memory for \"%s\" (%zu bytes)", path.c_str(), want);
     return std::nullopt;
   }
   size_t got = 0;
@@ -119,7 +119,7 @@ std::optional<FileRange> readFileRange(const std::string& path, uint64_t offset,
     const ssize_t n = ::pread(fd, bytes + got, want - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      log("FILES: cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
+      logAt(LogPriority::Error, "FILES", "cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
       std::free(bytes);
       return std::nullopt;
     }
@@ -136,7 +136,7 @@ bool replaceFile(const std::string& path, const uint8_t* bytes, size_t size) {
   std::string temp = path + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) {
-    log("FILES: cannot write \"%s\": %s", path.c_str(), std::strerror(errno));
+    logAt(LogPriority::Error, "FILES", "cannot write \"%s\": %s", path.c_str(), std::strerror(errno));
     return false;
   }
   bool ok = ::fchmod(fd, 0644) == 0;
@@ -152,7 +152,7 @@ bool replaceFile(const std::string& path, const uint8_t* bytes, size_t size) {
   if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
   if (ok) savedErrno = errno;
   ::unlink(temp.c_str());
-  log("FILES: cannot write \"%s\": %s", path.c_str(), std::strerror(savedErrno));
+  logAt(LogPriority::Error, "FILES", "cannot write \"%s\": %s", path.c_str(), std::strerror(savedErrno));
   return false;
 }
 
@@ -235,7 +235,9 @@ std::string FileUtils::getWritablePath() const {
   if (dir.empty()) dir = defaultWritablePath();
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) log("FILES: cannot create the writable folder \"%s\": %s", dir.c_str(), ec.message().c_str());
+  if (ec)
+    logAt(LogPriority::Error, "FILES", "cannot create the writable folder \"%s\": %s", dir.c_str(),
+          ec.message().c_str());
   return dir;
 }
 
@@ -293,7 +295,7 @@ Data FileUtils::readThroughHook(const std::string& name, HookRead read, bool* re
     }
   }
   if (!isAbsolutePath(resolved)) {
-    log("FILES: cannot find \"%s\"", name.c_str());
+    logAt(LogPriority::Warn, "FILES", "cannot find \"%s\"", name.c_str());
     return {};
   }
   return readWholeFile(resolved, found);
@@ -317,7 +319,7 @@ std::optional<FileRange> FileUtils::readRangeThroughHook(const std::string& name
     if (hook->readRange(name, resolved, offset, length, out)) return out;
   }
   if (!isAbsolutePath(resolved)) {
-    log("FILES: cannot find \"%s\"", name.c_str());
+    logAt(LogPriority::Warn, "FILES", "cannot find \"%s\"", name.c_str());
     return std::nullopt;
   }
   return readFileRange(resolved, offset, length, sized);

@@ -36,12 +36,12 @@ Image decodePng(const uint8_t* bytes, size_t size, const std::string& nameForLog
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_memory(&image, bytes, size) == 0) {
-    log("TEXTURE: cannot decode %s: %s", nameForLog.c_str(), image.message);
+    logAt(LogPriority::Error, "TEXTURE", "cannot decode %s: %s", nameForLog.c_str(), image.message);
     return {};
   }
   if (image.width > kMaxPngSide || image.height > kMaxPngSide) {
-    log("TEXTURE: cannot decode %s: %ux%u is larger than %u on a side", nameForLog.c_str(), image.width,
-        image.height, kMaxPngSide);
+    logAt(LogPriority::Error, "TEXTURE", "cannot decode %s: %ux%u is larger than %u on a side", nameForLog.c_str(),
+          image.width, image.height, kMaxPngSide);
     png_image_free(&image);
     return {};
   }
@@ -49,11 +49,12 @@ Image decodePng(const uint8_t* bytes, size_t size, const std::string& nameForLog
   SurfacePtr surface = makeRGBA32Surface(static_cast<int>(image.width), static_cast<int>(image.height));
   if (!surface) {
     png_image_free(&image);
-    log("TEXTURE: no memory for the %ux%u picture %s", image.width, image.height, nameForLog.c_str());
+    logAt(LogPriority::Error, "TEXTURE", "no memory for the %ux%u picture %s", image.width, image.height,
+          nameForLog.c_str());
     return {};
   }
   if (png_image_finish_read(&image, nullptr, surface->pixels, surface->pitch, nullptr) == 0) {
-    log("TEXTURE: cannot decode %s: %s", nameForLog.c_str(), image.message);
+    logAt(LogPriority::Error, "TEXTURE", "cannot decode %s: %s", nameForLog.c_str(), image.message);
     return {};
   }
   return Image(std::move(surface));
@@ -62,8 +63,8 @@ Image decodePng(const uint8_t* bytes, size_t size, const std::string& nameForLog
 // Before any decoder allocates the picture its header claims.
 bool claimIsPossible(const std::optional<detail::ClaimedSize>& claim, size_t size, const std::string& nameForLog) {
   if (!claim || claim->possible) return true;
-  log("TEXTURE: cannot decode %s: its header claims %ux%u pixels, more than %zu bytes can hold", nameForLog.c_str(),
-      claim->width, claim->height, size);
+  logAt(LogPriority::Error, "TEXTURE", "cannot decode %s: its header claims %ux%u pixels, more than %zu bytes can hold",
+        nameForLog.c_str(), claim->width, claim->height, size);
   return false;
 }
 
@@ -82,12 +83,14 @@ Image::Image(SurfacePtr surface) {
     return;
   }
   _surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGBA32, 0));
-  if (!_surface) log("TEXTURE: cannot convert a %dx%d picture to RGBA32: %s", surface->w, surface->h, SDL_GetError());
+  if (!_surface)
+    logAt(LogPriority::Error, "TEXTURE", "cannot convert a %dx%d picture to RGBA32: %s", surface->w, surface->h,
+          SDL_GetError());
 }
 
 Image Image::decode(const uint8_t* bytes, size_t size, const std::string& nameForLog) {
   if (bytes == nullptr || size == 0) {
-    log("TEXTURE: no data for %s", nameForLog.c_str());
+    logAt(LogPriority::Error, "TEXTURE", "no data for %s", nameForLog.c_str());
     return {};
   }
   if (isPng(bytes, size)) {
@@ -97,14 +100,14 @@ Image Image::decode(const uint8_t* bytes, size_t size, const std::string& nameFo
   // Only the formats pictures come in: the image library's other readers
   // (its vector one leaks on damaged input) never see an asset's bytes.
   if (!isJpeg(bytes, size)) {
-    log("TEXTURE: cannot decode %s: not a PNG or JPEG picture", nameForLog.c_str());
+    logAt(LogPriority::Error, "TEXTURE", "cannot decode %s: not a PNG or JPEG picture", nameForLog.c_str());
     return {};
   }
   if (!claimIsPossible(detail::claimedJpegSize(bytes, size), size, nameForLog)) return {};
   SDL_RWops* stream = SDL_RWFromConstMem(bytes, static_cast<int>(size));
   SurfacePtr decoded(stream ? IMG_LoadTyped_RW(stream, 1, "JPG") : nullptr);
   if (!decoded) {
-    log("TEXTURE: cannot decode %s: %s", nameForLog.c_str(), IMG_GetError());
+    logAt(LogPriority::Error, "TEXTURE", "cannot decode %s: %s", nameForLog.c_str(), IMG_GetError());
     return {};
   }
   return Image(std::move(decoded));
@@ -121,14 +124,14 @@ bool Image::saveToPNG(const std::string& path) const {
   if (!_surface) return false;
   SDL_RWops* out = SDL_RWFromFile(path.c_str(), "wb");
   if (out == nullptr) {
-    log("TEXTURE: cannot write %s: %s", path.c_str(), SDL_GetError());
+    logAt(LogPriority::Error, "TEXTURE", "cannot write %s: %s", path.c_str(), SDL_GetError());
     return false;
   }
   const bool encoded = IMG_SavePNG_RW(_surface.get(), out, 0) == 0;
   const std::string why = encoded ? std::string() : IMG_GetError();
   const bool closed = SDL_RWclose(out) == 0;
   if (!encoded || !closed) {
-    log("TEXTURE: cannot write %s: %s", path.c_str(), encoded ? SDL_GetError() : why.c_str());
+    logAt(LogPriority::Error, "TEXTURE", "cannot write %s: %s", path.c_str(), encoded ? SDL_GetError() : why.c_str());
     return false;
   }
   return true;

@@ -64,7 +64,7 @@ class Parser {
 
  private:
   bool fail(const std::string& why) {
-    log("PLIST: cannot read %s: %s", _source.c_str(), why.c_str());
+    logAt(LogPriority::Error, "PLIST", "cannot read %s: %s", _source.c_str(), why.c_str());
     return false;
   }
 
@@ -233,7 +233,7 @@ std::string writeDocument(const Value& top) {
 ValueMap parseValueMap(const char* bytes, size_t size, const std::string& source) {
   Value out;
   if (bytes == nullptr || size == 0) {
-    log("PLIST: cannot read %s: empty", source.c_str());
+    logAt(LogPriority::Error, "PLIST", "cannot read %s: empty", source.c_str());
     return {};
   }
   if (!Parser(source).parseDocument(bytes, size, "dict", out)) return {};
@@ -243,7 +243,7 @@ ValueMap parseValueMap(const char* bytes, size_t size, const std::string& source
 ValueVector parseValueVector(const char* bytes, size_t size, const std::string& source) {
   Value out;
   if (bytes == nullptr || size == 0) {
-    log("PLIST: cannot read %s: empty", source.c_str());
+    logAt(LogPriority::Error, "PLIST", "cannot read %s: empty", source.c_str());
     return {};
   }
   if (!Parser(source).parseDocument(bytes, size, "array", out)) return {};

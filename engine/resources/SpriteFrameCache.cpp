@@ -114,7 +114,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
   if (isSpriteFramesWithFileLoaded(plist)) return;
   ValueMap sheet = FileUtils::getInstance()->getValueMapFromFile(plist);
   if (sheet.empty()) {
-    log("FRAMES: cannot read sprite sheet %s", plist.c_str());
+    logAt(LogPriority::Error, "FRAMES", "cannot read sprite sheet %s", plist.c_str());
     return;
   }
   std::string texturePath = textureFile;
@@ -124,7 +124,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
   }
   Texture2D* texture = TextureCache::getInstance()->addImage(texturePath);
   if (texture == nullptr) {
-    log("FRAMES: no texture %s for sprite sheet %s", texturePath.c_str(), plist.c_str());
+    logAt(LogPriority::Error, "FRAMES", "no texture %s for sprite sheet %s", texturePath.c_str(), plist.c_str());
     return;
   }
   addFrames(fullPath, sheet, texture);
@@ -136,7 +136,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
   if (isSpriteFramesWithFileLoaded(plist)) return;
   ValueMap sheet = FileUtils::getInstance()->getValueMapFromFile(plist);
   if (sheet.empty()) {
-    log("FRAMES: cannot read sprite sheet %s", plist.c_str());
+    logAt(LogPriority::Error, "FRAMES", "cannot read sprite sheet %s", plist.c_str());
     return;
   }
   addFrames(fullPath, sheet, texture);
@@ -152,14 +152,15 @@ void SpriteFrameCache::addFrames(const std::string& fullPath, const ValueMap& sh
   int format = entry(metadata, "format").asInt();
   std::optional<FrameKeys> keys = keysForFormat(format);
   if (!keys) {
-    log("FRAMES: %s has sprite-sheet format %d, which is not supported", fullPath.c_str(), format);
+    logAt(LogPriority::Error, "FRAMES", "%s has sprite-sheet format %d, which is not supported", fullPath.c_str(),
+          format);
     return;
   }
   for (const auto& [name, value] : entry(sheet, "frames").asValueMap()) {
     const ValueMap& entryMap = value.asValueMap();
     SpriteFrame* frame = makeFrame(entryMap, *keys, texture);
     if (frame == nullptr) {
-      log("FRAMES: frame %s of %s has no valid rectangle", name.c_str(), fullPath.c_str());
+      logAt(LogPriority::Warn, "FRAMES", "frame %s of %s has no valid rectangle", name.c_str(), fullPath.c_str());
       continue;
     }
     _frames[name] = frame;

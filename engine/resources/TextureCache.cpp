@@ -79,7 +79,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
   if (Texture2D* cached = getTextureForKey(fullPath)) return cached;
   const Data bytes = readBytes(path);
   if (bytes.isNull()) {
-    log("TEXTURE: cannot read %s", path.c_str());
+    logAt(LogPriority::Error, "TEXTURE", "cannot read %s", path.c_str());
     return nullptr;
   }
   Texture2D* texture = Texture2D::createWithImageData(bytes.getBytes(), bytes.getSize(), fullPath);
@@ -102,7 +102,7 @@ void TextureCache::addImageAsync(const std::string& path, Callback callback) {
     return;
   }
   Data bytes = readBytes(path);
-  if (bytes.isNull()) log("TEXTURE: cannot read %s", path.c_str());
+  if (bytes.isNull()) logAt(LogPriority::Error, "TEXTURE", "cannot read %s", path.c_str());
   _pending[fullPath].push_back(std::move(callback));
   {
     std::lock_guard lock(_mutex);

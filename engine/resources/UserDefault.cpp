@@ -74,7 +74,7 @@ void UserDefault::open() {
   if (result.ok) return;
   // Only a store SQLite calls damaged is set aside, kept under another name.
   if (result.damaged && exists(_path)) {
-    log("SETTINGS: cannot open \"%s\": %s", _path.c_str(), result.error.c_str());
+    logAt(LogPriority::Error, "SETTINGS", "cannot open \"%s\": %s", _path.c_str(), result.error.c_str());
     moveAside();
     result = tryOpen();
     if (result.ok) return;
@@ -82,9 +82,10 @@ void UserDefault::open() {
   const std::string unread = result.damaged ? std::string() : readWhatItHolds();
   const std::string held = unread.empty() ? valuesCount(_values.size()) + " it holds"
                                           : "nothing from it (" + unread + ")";
-  log("SETTINGS: cannot open \"%s\" for writing: %s; going on with the %s, keeping new values in memory until a "
-      "write succeeds",
-      _path.c_str(), result.error.c_str(), held.c_str());
+  logAt(LogPriority::Warn, "SETTINGS",
+        "cannot open \"%s\" for writing: %s; going on with the %s, keeping new values in memory until a "
+        "write succeeds",
+        _path.c_str(), result.error.c_str(), held.c_str());
   _unstoredReported = true;
 }
 
@@ -119,7 +120,7 @@ void UserDefault::moveAside() {
     if (!exists(aside) && !exists(aside + "-wal")) break;
   }
   if (std::rename(_path.c_str(), aside.c_str()) != 0) {
-    log("SETTINGS: cannot move \"%s\" aside: %s", _path.c_str(), std::strerror(errno));
+    logAt(LogPriority::Error, "SETTINGS", "cannot move \"%s\" aside: %s", _path.c_str(), std::strerror(errno));
     return;
   }
   // The journal belongs to the old file; left here it would be replayed into the new one.
@@ -127,7 +128,8 @@ void UserDefault::moveAside() {
     if (exists(_path + suffix)) std::rename((_path + suffix).c_str(), (aside + suffix).c_str());
   }
   ::unlink((_path + "-shm").c_str());
-  log("SETTINGS: moved the unreadable store to \"%s\"; starting from the defaults", aside.c_str());
+  logAt(LogPriority::Warn, "SETTINGS", "moved the unreadable store to \"%s\"; starting from the defaults",
+        aside.c_str());
 }
 
 const Value* UserDefault::find(const char* key) const {
@@ -179,7 +181,8 @@ void UserDefault::storeUnstored(bool force) {
     return;
   }
   if (_unstoredReported) {
-    log("SETTINGS: stored the %s kept in memory in \"%s\"", valuesCount(rows.size()).c_str(), _path.c_str());
+    logAt(LogPriority::Info, "SETTINGS", "stored the %s kept in memory in \"%s\"", valuesCount(rows.size()).c_str(),
+          _path.c_str());
   }
   _unstored.clear();
   _unstoredReported = false;
@@ -188,8 +191,8 @@ void UserDefault::storeUnstored(bool force) {
 void UserDefault::reportUnstored(const std::string& why) {
   if (_unstoredReported) return;
   _unstoredReported = true;
-  log("SETTINGS: cannot store values in \"%s\": %s; keeping them in memory until a write succeeds", _path.c_str(),
-      why.c_str());
+  logAt(LogPriority::Warn, "SETTINGS",
+        "cannot store values in \"%s\": %s; keeping them in memory until a write succeeds", _path.c_str(), why.c_str());
 }
 
 }  // namespace ge

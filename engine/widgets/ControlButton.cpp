@@ -69,7 +69,7 @@ void ControlButton::setBackgroundSpriteFrameForState(SpriteFrame* frame, State s
     background = Scale9Sprite::createWithSpriteFrame(frame);
   }
   if (!background) {
-    log("BUTTON: cannot make a background from a sprite frame");
+    logAt(LogPriority::Error, "BUTTON", "cannot make a background from a sprite frame");
     return;
   }
   _frames[state] = RefPtr<SpriteFrame>(frame);

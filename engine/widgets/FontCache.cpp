@@ -13,7 +13,7 @@ namespace {
 bool ensureTtf() {
   if (TTF_WasInit() > 0) return true;
   if (TTF_Init() != 0) {
-    log("LABEL: cannot start the font renderer: %s", TTF_GetError());
+    logAt(LogPriority::Error, "LABEL", "cannot start the font renderer: %s", TTF_GetError());
     return false;
   }
   return true;
@@ -47,12 +47,12 @@ std::shared_ptr<Font> FontCache::getFont(const std::string& file, float size) {
   if (auto found = _fonts.find(key); found != _fonts.end()) return found->second;
   Data data = FileUtils::getInstance()->getDataFromFile(file);
   if (data.isNull()) {
-    log("LABEL: cannot read font %s", file.c_str());
+    logAt(LogPriority::Error, "LABEL", "cannot read font %s", file.c_str());
     return nullptr;
   }
   auto font = std::make_shared<Font>(std::vector<uint8_t>(data.getBytes(), data.getBytes() + data.getSize()), points);
   if (!font->isOpen()) {
-    log("LABEL: %s is not a font: %s", file.c_str(), TTF_GetError());
+    logAt(LogPriority::Error, "LABEL", "%s is not a font: %s", file.c_str(), TTF_GetError());
     return nullptr;
   }
   _fonts.emplace(key, font);

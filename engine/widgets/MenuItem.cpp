@@ -128,14 +128,14 @@ namespace {
 Node* spriteFromFile(const std::string& file) {
   if (file.empty()) return nullptr;
   Sprite* sprite = Sprite::create(file);
-  if (!sprite) log("MENU: cannot load menu item picture \"%s\"", file.c_str());
+  if (!sprite) logAt(LogPriority::Error, "MENU", "cannot load menu item picture \"%s\"", file.c_str());
   return sprite;
 }
 
 Node* spriteFromFrameName(const std::string& name) {
   if (name.empty()) return nullptr;
   Sprite* sprite = Sprite::createWithSpriteFrameName(name);
-  if (!sprite) log("MENU: no sprite frame \"%s\" for a menu item", name.c_str());
+  if (!sprite) logAt(LogPriority::Error, "MENU", "no sprite frame \"%s\" for a menu item", name.c_str());
   return sprite;
 }
 

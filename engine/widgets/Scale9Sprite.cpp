@@ -48,7 +48,7 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
   SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
   if (frame == nullptr) {
-    log("FRAMES: no sprite frame named %s", name.c_str());
+    logAt(LogPriority::Error, "FRAMES", "no sprite frame named %s", name.c_str());
     return nullptr;
   }
   return createWithSpriteFrame(frame, capInsets);

@@ -106,7 +106,7 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) { return createRef<Spr
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
   SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
   if (frame == nullptr) {
-    log("FRAMES: no sprite frame named %s", name.c_str());
+    logAt(LogPriority::Error, "FRAMES", "no sprite frame named %s", name.c_str());
     return nullptr;
   }
   Sprite* sprite = createWithSpriteFrame(frame);
@@ -183,7 +183,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 void Sprite::setSpriteFrame(const std::string& frameName) {
   SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
   if (frame == nullptr) {
-    log("FRAMES: no sprite frame named %s", frameName.c_str());
+    logAt(LogPriority::Error, "FRAMES", "no sprite frame named %s", frameName.c_str());
     return;
   }
   setSpriteFrame(frame);

@@ -142,7 +142,7 @@ void TableView::updateCellPositions() {
     const Size size = _dataSource->tableCellSizeForIndex(this, i);
     const float extent = horizontal ? size.width : size.height;
     if (extent < 0 && !warned) {
-      log("TABLE: negative cell size at index %zd, taken as 0", i);
+      logAt(LogPriority::Warn, "TABLE", "negative cell size at index %zd, taken as 0", i);
       warned = true;
     }
     along += std::max(0.0f, extent);
@@ -186,7 +186,7 @@ void TableView::moveCellOutOfSight(ssize_t idx) {
 void TableView::showCell(ssize_t idx) {
   RefPtr<TableViewCell> cell(_dataSource ? _dataSource->tableCellAtIndex(this, idx) : nullptr);
   if (!cell) {
-    log("TABLE: the data source gave no cell for index %zd", idx);
+    logAt(LogPriority::Error, "TABLE", "the data source gave no cell for index %zd", idx);
     return;
   }
   std::erase_if(_cellsUsed, [&](const auto& entry) { return entry.second == cell; });

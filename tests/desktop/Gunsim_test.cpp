@@ -293,6 +293,28 @@ TEST_F(Gunsim, AppVersionAndPackageAreWhatJavaAnswers) {
   EXPECT_FALSE(log[hint]["visible"].asBool());
 }
 
+// Two fingers released on two category buttons in one gap: the first
+// release queues the browser, so the engine's input subsystem withholds the
+// second. The game's own texts name no subsystem.
+TEST_F(Gunsim, LogLinesCarryTheirSubsystemAndPriority) {
+  const RunResult r = play(
+      "wait 6\ntouch-down 160 275 0\ntouch-down 480 275 1\nwait 1\ntouch-up 160 275 0\ntouch-up 480 275 1\nwait 2\n");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  const size_t withheld =
+      findEvent(log, "log", "text", "INPUT: touch 1 ended withheld from ChooseGunType: a scene change is queued");
+  ASSERT_LT(withheld, log.size());
+  EXPECT_EQ(log[withheld]["subsystem"].asString(), "INPUT");
+  EXPECT_EQ(log[withheld]["priority"].asString(), "info");
+  const size_t game = findEvent(log, "log", "text", "packname is :com.pelko.kitra");
+  ASSERT_LT(game, log.size());
+  EXPECT_FALSE(log[game].isMember("subsystem"));
+  EXPECT_EQ(log[game]["priority"].asString(), "debug");
+  const std::set<std::string> priorities = {"error", "warning", "info", "debug", "verbose"};
+  for (const Json::Value& line : eventsOf(log, "log")) {
+    EXPECT_EQ(priorities.count(line["priority"].asString()), 1u) << line.toStyledString();
+  }
+}
+
 TEST_F(Gunsim, GunOpensTheRangeOverAStandInBrowser) {
   const RunResult r = play("wait 2\nkey back\nwait 2\n", {"--gun", "01:01"});
   EXPECT_EQ(r.status, 0) << r.errors;

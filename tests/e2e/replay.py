@@ -15,10 +15,12 @@ Monkey records a seeded random script of REPLAY_FRAMES frames (20,000 by
 default, to keep the suite short; REPLAY_FRAMES=100000 for a long one by
 hand) played headless, and replays the recording.
 
-A stats line's resident memory is the one thing two runs cannot share: it
-is compared as present, not by value. The window's line about how it draws
-on this display belongs to the live window alone (a headless run draws
-off-screen) and is left out of the comparison.
+The window's run is compared as docs/host.md's example compares it: the
+two files' lines, byte for byte, without the lines about the machine
+(`"type":"machine"`: how the window draws on this display, its audio
+device), which a headless run on another machine need not share. The
+monkey's run has stats lines too, whose resident memory no two runs share:
+it is compared as present, not by value.
 """
 
 import os
@@ -34,13 +36,19 @@ MONKEY_SEED = 4_242
 MONKEY_FRAMES = int(os.environ.get("REPLAY_FRAMES", "20000"))
 
 
-WINDOW_ONLY_LOG = "RENDER: the window's OpenGL is drawn on the processor"
+MACHINE_LINE = '"type":"machine"'
+
+
+def game_lines(path):
+    """The event log as `grep -v '"type":"machine"'` leaves it."""
+    with open(path, encoding="utf-8") as f:
+        return [line for line in f.read().split("\n") if MACHINE_LINE not in line]
 
 
 def comparable(events):
     out = []
     for e in events:
-        if e["type"] == "log" and e["text"].startswith(WINDOW_ONLY_LOG):
+        if e["type"] == "machine":
             continue
         if e["type"] == "stats":
             e = dict(e, rss="present" if e.get("rss", 0) > 0 else "absent")
@@ -93,7 +101,11 @@ class Window(unittest.TestCase):
         args = e2elib.EMULATOR + [
             e2elib.GUNSIM, "--size", "%dx%d" % WINDOW_SIZE, "--data-dir", os.path.join(cls.work, "live-data"),
             "--assets", e2elib.ASSETS, "--event-log", log, "--record", recording]
-        env = dict(os.environ, DISPLAY=cls.display.name, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+        # The machine's own audio, as a player's window would open it: where
+        # there is no device, the window plays silently and says so in a
+        # machine line, which the comparison with the headless replay leaves out.
+        env = dict(os.environ, DISPLAY=cls.display.name, SDL_VIDEODRIVER="x11")
+        env.pop("SDL_AUDIODRIVER", None)
         proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env,
                                 start_new_session=True)
         try:
@@ -205,8 +217,15 @@ class Window(unittest.TestCase):
 
     def test_the_replay_writes_the_same_event_log(self):
         self.assertEqual(self.replayed.status, 0, self.replayed.stderr[-3000:])
-        live, again = comparable(self.live.events), comparable(self.replayed.events)
+        live, again = game_lines(self.live.log_path), game_lines(self.replayed.log_path)
         self.assertIsNone(first_difference(live, again))
+
+    def test_what_the_machine_says_is_not_a_game_event(self):
+        for e in self.live.events:
+            if e["type"] == "log":
+                self.assertFalse(e["text"].startswith(("RENDER: the window's OpenGL", "AUDIO: cannot open")), e)
+            if e["type"] == "machine":
+                self.assertIn(e["subsystem"], ("RENDER", "AUDIO"), e)
 
 
 class Monkey(unittest.TestCase):

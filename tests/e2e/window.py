@@ -148,7 +148,7 @@ class Window(WindowCase):
         x, y, width, height = self.geometry(window)
         self.assertEqual((width, height), (1280, 576))
         self.assertTrue(0 <= x and 0 <= y and x + width <= SCREEN[0] and y + height <= SCREEN[1], (x, y))
-        logged = [e["text"] for e in self.log.events if e["type"] == "log" and "does not fit" in e["text"]]
+        logged = [e["text"] for e in self.log.events if e["type"] == "machine" and "does not fit" in e["text"]]
         self.assertEqual(logged, ["RENDER: a 2400x1080 window does not fit the 1280x800 display: "
                                   "opened at 1280x576, scaled down"])
         # the game is laid out as on a 2400x1080 screen: 1600 points wide
