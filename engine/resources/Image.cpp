@@ -83,9 +83,10 @@ Image::Image(SurfacePtr surface) {
     return;
   }
   _surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGBA32, 0));
-  if (!_surface)
+  if (!_surface) {
     logAt(LogPriority::Error, "TEXTURE", "cannot convert a %dx%d picture to RGBA32: %s", surface->w, surface->h,
           SDL_GetError());
+  }
 }
 
 Image Image::decode(const uint8_t* bytes, size_t size, const std::string& nameForLog) {
