@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <string>
 
@@ -29,6 +31,8 @@ class ScratchStore {
     if (_dir != "/tmp") std::filesystem::remove_all(_dir, ec);
   }
 
+ const std::string& dir() const { return _dir; }
+
  private:
   std::string _dir;
 };
@@ -42,6 +46,42 @@ void BM_SettingsSet(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SettingsSet);
+
+// The anchor beside the set: the same committed upsert straight through SQLite
+// (the same table, a prepared statement, WAL, synchronous NORMAL), shared
+// locking (`Arg(0)`) and exclusive locking (`Arg(1)`).
+void BM_PlainSqliteUpsert(benchmark::State& state) {
+  ScratchStore scratch;
+  sqlite3* db = nullptr;
+  if (sqlite3_open((scratch.dir() + "/plain.sqlite").c_str(), &db) != SQLITE_OK) std::abort();
+  const char* setUp = state.range(0) ? "PRAGMA locking_mode=EXCLUSIVE" : "SELECT 1";
+  if (sqlite3_exec(db, setUp, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db,
+                   "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                   "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
+                   " value INTEGER NOT NULL) WITHOUT ROWID",
+                   nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::abort();
+  }
+  sqlite3_stmt* upsert = nullptr;
+  if (sqlite3_prepare_v2(db,
+                         "INSERT INTO settings (key, kind, value) VALUES (?1, 1, ?2)"
+                         " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                         -1, &upsert, nullptr) != SQLITE_OK) {
+    std::abort();
+  }
+  int i = 0;
+  for (auto _ : state) {
+    sqlite3_bind_text(upsert, 1, "unlockScore_04", -1, SQLITE_STATIC);
+    sqlite3_bind_int(upsert, 2, ++i);
+    if (sqlite3_step(upsert) != SQLITE_DONE) std::abort();
+    sqlite3_reset(upsert);
+  }
+  sqlite3_finalize(upsert);
+  sqlite3_close(db);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlainSqliteUpsert)->Arg(0)->Arg(1);
 
 void BM_SettingsGet(benchmark::State& state) {
   ScratchStore scratch;

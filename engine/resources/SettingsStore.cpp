@@ -76,14 +76,16 @@ void SettingsStore::StatementFinalizer::operator()(sqlite3_stmt* statement) cons
 }
 
 SettingsStore::OpenResult SettingsStore::open(const std::string& path, const RowVisitor& visit) {
-  OpenResult shared = openOnce(path, false, visit);
-  if (shared.ok || shared.damaged) return shared;
-  // On a full disk the journal's shared-memory index cannot be made, so the
-  // store cannot even be read. Held exclusively, SQLite keeps that index on
-  // the heap: the store reads whole, and it can be written again once there
-  // is room. This process is the store's only user, so nothing is shut out.
+  // Held exclusively: this process is the store's only user (one game holds
+  // its data folder), so nothing is shut out, and a commit skips taking and
+  // dropping the file's locks, about half its cost. SQLite then keeps the
+  // journal's index on the heap, so a full disk, where the shared-memory index
+  // cannot be made, still reads the store whole.
   OpenResult exclusive = openOnce(path, true, visit);
   if (exclusive.ok || exclusive.damaged) return exclusive;
+  // Another connection holds the file: shared, the store can still be read.
+  OpenResult shared = openOnce(path, false, visit);
+  if (shared.ok || shared.damaged) return shared;
   shared.busy = shared.busy || exclusive.busy;
   return shared;
 }

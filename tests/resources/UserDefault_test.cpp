@@ -110,6 +110,7 @@ TEST_F(UserDefaultTest, TheObserverSeesEverySetAfterItIsStored) {
 TEST_F(UserDefaultTest, TheStoreIsAWalDatabase) {
   store().setIntegerForKey("k", 1);
   store().flush();
+  reopen();  // an open store holds its file exclusively
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(storePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_stmt* s = nullptr;
