@@ -39,6 +39,7 @@ Director::~Director() { reset(); }
 
 void Director::dropRequests() {
   _requests.clear();
+  tellDispatcher();
   releaseDropped();
 }
 
@@ -53,12 +54,13 @@ void Director::releaseDropped() {
 void Director::reset() {
   dropRequests();
   // Top first: the running scene leaves, then every scene is cleaned up.
-  std::vector<Scene*> stack;
+  std::vector<RefPtr<Scene>> stack;
   stack.swap(_stack);
+  tellDispatcher();
   if (!stack.empty() && stack.back()->isRunning()) stack.back()->onExit();
   for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
     (*it)->cleanup();
-    (*it)->release();
+    it->reset();
   }
   dropRequests();  // made by the leaving scenes
   _scheduler->unscheduleAll();
@@ -94,7 +96,16 @@ void Director::replaceScene(Scene* scene) {
   queue(SceneChange::Replace, scene);
 }
 
-Scene* Director::getRunningScene() const { return _stack.empty() ? nullptr : _stack.back(); }
+Scene* Director::getRunningScene() const { return _stack.empty() ? nullptr : _stack.back().get(); }
+
+std::vector<Scene*> Director::getSceneStack() const {
+  std::vector<Scene*> scenes;
+  scenes.reserve(_stack.size());
+  for (const RefPtr<Scene>& scene : _stack) scenes.push_back(scene.get());
+  return scenes;
+}
+
+void Director::tellDispatcher() { _eventDispatcher->setSceneState(getRunningScene(), !_requests.empty()); }
 
 bool Director::inGameCallback() const { return _callbackDepth > 0 || _eventDispatcher->isDispatching(); }
 
@@ -107,12 +118,14 @@ void Director::queue(SceneChange change, Scene* scene) {
     return;
   }
   _requests.push_back({change, RefPtr<Scene>(requester), RefPtr<Scene>(scene)});
+  tellDispatcher();
 }
 
 void Director::applySceneRequests() {
   // Requests made while these are applied (from onEnter, say) wait for the next frame.
   std::vector<Request> requests;
   requests.swap(_requests);
+  tellDispatcher();
   for (Request& request : requests) {
     if (apply(request) && _sceneObserver) _sceneObserver(request.change, getRunningScene(), _stack.size());
   }
@@ -157,30 +170,29 @@ void Director::applyPushOrRun(const Request& request) {
     logAt(LogPriority::Warn, "SCENE", "runWithScene with a running scene; pushed");
   }
   if (top) top->onExit();  // covered: it comes back with onEnter when uncovered
-  request.scene->retain();
-  _stack.push_back(request.scene.get());
+  _stack.push_back(request.scene);
+  tellDispatcher();
   request.scene->onEnter();
 }
 
 void Director::applyReplace(const Request& request) {
-  request.scene->retain();
   if (Scene* top = getRunningScene()) {
     top->onExit();
     top->cleanup();
-    _stack.back() = request.scene.get();
-    top->release();
+    _stack.back() = request.scene;  // the last reference to the old top may go here
   } else {
-    _stack.push_back(request.scene.get());
+    _stack.push_back(request.scene);
   }
+  tellDispatcher();
   request.scene->onEnter();
 }
 
 void Director::applyPop() {
-  Scene* top = _stack.back();
+  Scene* top = getRunningScene();
   top->onExit();
   top->cleanup();
   _stack.pop_back();
-  top->release();
+  tellDispatcher();
   if (Scene* uncovered = getRunningScene()) uncovered->onEnter();
 }
 
@@ -213,12 +225,7 @@ void Director::setAnimationInterval(double seconds) {
 
 // --- display ------------------------------------------------------------------------
 
-void Director::setOpenGLView(GLView* view) {
-  if (view == _view) return;
-  if (view) view->retain();
-  if (_view) _view->release();
-  _view = view;
-}
+void Director::setOpenGLView(GLView* view) { _view.reset(view); }
 
 Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() : kDefaultDesignSize; }
 

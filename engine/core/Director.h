@@ -57,7 +57,7 @@ class Director {
   Scene* getRunningScene() const;
   // Scenes on the stack now (queued requests not counted).
   size_t getSceneStackDepth() const { return _stack.size(); }
-  const std::vector<Scene*>& getSceneStack() const { return _stack; }
+  std::vector<Scene*> getSceneStack() const;
   // A change waits for this frame's end: the running scene is about to be
   // covered or removed, so the dispatcher gives it no more input.
   bool isSceneChangeQueued() const { return !_requests.empty(); }
@@ -82,7 +82,7 @@ class Director {
   uint64_t getTotalFrames() const { return _totalFrames; }
 
   // --- display ------------------------------------------------------------------
-  GLView* getOpenGLView() const { return _view; }
+  GLView* getOpenGLView() const { return _view.get(); }
   // Retains the view; its design resolution decides the visible size.
   void setOpenGLView(GLView* view);
   // Design points (the whole design area; origin (0,0)).
@@ -119,18 +119,20 @@ class Director {
   void applySceneRequests();
   void dropRequests();
   void releaseDropped();
+  // After every change of the stack or of the queue.
+  void tellDispatcher();
   // Whether the stack changed; a dropped request moves to _dropped.
   bool apply(Request& request);
   void applyPushOrRun(const Request& request);
   void applyReplace(const Request& request);
   void applyPop();
 
-  std::vector<Scene*> _stack;  // each retained
+  std::vector<RefPtr<Scene>> _stack;
   std::vector<Request> _requests;
   std::vector<Request> _dropped;  // until the frame's pool is drained
   int _callbackDepth = 0;  // mainLoop's timers, actions and scene changes under way
   SceneChangeObserver _sceneObserver;
-  GLView* _view = nullptr;
+  RefPtr<GLView> _view;
   std::shared_ptr<Renderer> _renderer;
   std::unique_ptr<Scheduler> _scheduler;
   std::unique_ptr<ActionManager> _actionManager;

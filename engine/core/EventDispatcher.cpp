@@ -4,7 +4,6 @@
 #include <functional>
 #include <string>
 
-#include "core/Director.h"
 #include "core/Event.h"
 #include "core/EventListener.h"
 #include "core/Log.h"
@@ -39,8 +38,7 @@ void noteWithheld(std::vector<Touch*>& withheld, Touch* touch) {
   if (!contains(withheld, touch)) withheld.push_back(touch);
 }
 
-void logWithheld(const std::string& input) {
-  Scene* running = Director::getInstance()->getRunningScene();
+void logWithheld(const std::string& input, Scene* running) {
   const std::string screen = running ? running->getScreenName() : "no scene";
   logAt(LogPriority::Info, "INPUT", "%s withheld from %s: a scene change is queued", input.c_str(), screen.c_str());
 }
@@ -170,10 +168,15 @@ void EventDispatcher::purgeRemoved() {
   std::erase_if(_listeners, [](const Entry& e) { return e.removed; });
 }
 
+void EventDispatcher::setSceneState(Scene* running, bool changeQueued) {
+  _runningScene = running;
+  _sceneChangeQueued = changeQueued;
+}
+
 void EventDispatcher::dispatchEvent(Event* event) {
   GE_EXPECT(event != nullptr, "dispatchEvent of null");
   if (!_enabled) return;
-  const bool held = Director::getInstance()->isSceneChangeQueued();
+  const bool held = _sceneChangeQueued;
   ++_dispatchDepth;
   if (event->getType() == Event::Type::Touch) {
     dispatchTouch(static_cast<EventTouch&>(*event), held);
@@ -185,13 +188,12 @@ void EventDispatcher::dispatchEvent(Event* event) {
 }
 
 std::shared_ptr<const EventDispatcher::Listeners> EventDispatcher::orderedListeners(int type) {
-  Scene* running = Director::getInstance()->getRunningScene();
-  if (running != _orderScene) {
+  if (_runningScene != _orderScene) {
     invalidateListenerOrder();
-    _orderScene = running;
+    _orderScene = _runningScene;
   }
   std::shared_ptr<const Listeners>& order = _order.at(static_cast<size_t>(type));
-  if (!order) order = std::make_shared<const Listeners>(buildOrder(type, running));
+  if (!order) order = std::make_shared<const Listeners>(buildOrder(type, _runningScene));
   return order;
 }
 
@@ -241,7 +243,7 @@ void EventDispatcher::dispatchTouch(EventTouch& event, bool held) {
   if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) {
     forgetTouches(event.getTouches());
   }
-  if (!withheld.empty()) logWithheld(describeTouches(code, withheld));
+  if (!withheld.empty()) logWithheld(describeTouches(code, withheld), _runningScene);
 }
 
 void EventDispatcher::dispatchOneByOne(EventTouch& event, std::vector<Touch*>& unswallowed,
@@ -252,7 +254,7 @@ void EventDispatcher::dispatchOneByOne(EventTouch& event, std::vector<Touch*>& u
   using Code = EventTouch::EventCode;
   for (Touch* touch : event.getTouches()) {
     // Asked per touch: a finger lifted after another finger's lift queued a change is held.
-    const bool held = Director::getInstance()->isSceneChangeQueued();
+    const bool held = _sceneChangeQueued;
     for (const RefPtr<EventListener>& base : listeners) {
       auto& l = static_cast<EventListenerTouchOneByOne&>(*base);
       if (l._paused || !canHear(l)) continue;
@@ -350,7 +352,8 @@ void EventDispatcher::dispatchKeyboard(EventKeyboard& event, bool held) {
     if (event.isStopped()) break;
   }
   if (withheld) {
-    logWithheld(format("key %d %s", static_cast<int>(event.getKeyCode()), event.isPressed() ? "pressed" : "released"));
+    const char* how = event.isPressed() ? "pressed" : "released";
+    logWithheld(format("key %d %s", static_cast<int>(event.getKeyCode()), how), _runningScene);
   }
 }
 

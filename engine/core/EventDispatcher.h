@@ -67,6 +67,11 @@ class EventDispatcher {
   // it for subtrees that hold listeners).
   void invalidateListenerOrder();
 
+  // The director tells what its stack is after every change, so that input
+  // never has to ask it: the scene on top (null: none) and whether a change
+  // of the stack is queued, the fact that holds input back.
+  void setSceneState(Scene* running, bool changeQueued);
+
  private:
   struct Entry {
     RefPtr<EventListener> listener;
@@ -100,6 +105,8 @@ class EventDispatcher {
   static constexpr size_t kListenerTypes = 3;
   std::array<std::shared_ptr<const Listeners>, kListenerTypes> _order;  // null: to be rebuilt
   Scene* _orderScene = nullptr;  // the running scene _order was built for
+  Scene* _runningScene = nullptr;  // as the director last told; it holds the scene
+  bool _sceneChangeQueued = false;
   unsigned _nextOrder = 1;
   int _dispatchDepth = 0;
   bool _enabled = true;
