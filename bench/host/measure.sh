@@ -6,6 +6,11 @@
 #   bench/host/measure.sh headless-fps [RUNS]  headless play on a range, drawing every frame
 #   bench/host/measure.sh window-idle DISPLAY [gunsim options]
 #                                              share of a core the window takes over 10 s (Xvfb on DISPLAY)
+#   bench/host/measure.sh menu-memory [RUNS]   memory at the category menu: the demo's 33 guns, then
+#                                              500 guns in its first category
+#   bench/host/measure.sh damaged-memory [RUNS]
+#                                              peak memory to the menu with six gun pictures damaged
+#                                              (74 bytes claiming 16384x16384), against undamaged
 #
 # GUNSIM names the program (default build-rel/bin/gunsim). Each figure is the
 # median of RUNS runs (default 11); the machine may be shared, so pin with
@@ -76,9 +81,99 @@ window_idle() {
   echo "100 * ($t1 - $t0) / $hz / ($s1 - $s0)" | bc -l | awk '{printf "window: %.1f%% of a core\n", $1}'
 }
 
+ASSETS="${ASSETS:-$(dirname "$GUNSIM")/../assets}"
+
+# A copy of the asset tree, its files linked, under $WORK/NAME.
+asset_copy() {
+  local tree="$WORK/$1"
+  rm -rf "$tree"
+  cp -rs "$(cd "$ASSETS" && pwd)/." "$tree"
+  echo "$tree"
+}
+
+# The first category grown to GUNS guns; every gun added shows its own file,
+# a link to the first gun's picture, so each is decoded on its own.
+with_guns() {
+  local tree
+  tree=$(asset_copy "guns-$1")
+  rm "$tree/data/config.plist"
+  /usr/bin/python3 - "$ASSETS" "$tree" "$1" <<'PY'
+import os, plistlib, sys
+assets, tree, guns = sys.argv[1], sys.argv[2], int(sys.argv[3])
+with open(os.path.join(assets, "data/config.plist"), "rb") as f:
+    catalogue = plistlib.load(f)
+first = catalogue[0]
+kind, model = first["type"], first["guns"][0]
+picture = os.path.join(assets, "img/gun/%s/gun_%s_%s.png" % (kind, kind, model["index"]))
+for n in range(len(first["guns"]) + 1, guns + 1):
+    gun = dict(model, index="%03d" % n, name="Copy %d" % n)
+    first["guns"].append(gun)
+    os.symlink(picture, os.path.join(tree, "img/gun/%s/gun_%s_%s.png" % (kind, kind, gun["index"])))
+with open(os.path.join(tree, "data/config.plist"), "wb") as f:
+    plistlib.dump(catalogue, f)
+PY
+  echo "$tree"
+}
+
+# Six of the first category's gun pictures replaced by 74 bytes whose header
+# claims 16384x16384.
+with_damaged_guns() {
+  local tree
+  tree=$(asset_copy damaged)
+  /usr/bin/python3 - "$tree" <<'PY'
+import glob, os, struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+damaged = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 16384, 16384, 8, 6, 0, 0, 0))
+           + chunk(b"IDAT", zlib.compress(b"\0" * 9)) + chunk(b"IEND", b""))
+for path in sorted(glob.glob(os.path.join(sys.argv[1], "img/gun/*/gun_*.png")))[:6]:
+    os.remove(path)
+    with open(path, "wb") as f:
+        f.write(damaged)
+print(len(damaged), file=sys.stderr)
+PY
+  echo "$tree"
+}
+
+# Resident MiB at the menu, after the preload's pictures have all arrived,
+# and the run's peak MiB.
+menu_run() {
+  printf 'wait 30\nstats\n' >"$WORK/menu.script"
+  /usr/bin/time -f %M -o "$WORK/peak" "$GUNSIM" --headless --data-dir "$WORK/data" --assets "$1" \
+    --script "$WORK/menu.script" --event-log "$WORK/menu.jsonl" >/dev/null 2>&1
+  local rss
+  rss=$(sed -n 's/.*"rss":\([0-9]*\).*/\1/p' "$WORK/menu.jsonl" | tail -1)
+  echo "$((rss / 1048576)) $(($(cat "$WORK/peak") / 1024))"
+}
+
+# Median resident and peak MiB of RUNS runs on one asset tree.
+menu_figures() {
+  local tree=$1 runs=$2
+  menu_run "$tree" >/dev/null
+  for _ in $(seq "$runs"); do menu_run "$tree"; done >"$WORK/figures"
+  echo "$(cut -d' ' -f1 "$WORK/figures" | median) $(cut -d' ' -f2 "$WORK/figures" | median)"
+}
+
+menu_memory() {
+  local runs=${1:-5} demo many
+  demo=$(menu_figures "$ASSETS" "$runs")
+  many=$(menu_figures "$(with_guns 500)" "$runs")
+  echo "$demo $many" | awk '{printf "memory at the menu, the demo'"'"'s 33 guns: %d MiB resident (peak %d MiB)\n", $1, $2;
+    printf "memory at the menu, 500 guns in one category: %d MiB resident (peak %d MiB): %.2fx\n", $3, $4, $3 / $1}'
+}
+
+damaged_memory() {
+  local runs=${1:-5} sound damaged
+  sound=$(menu_figures "$ASSETS" "$runs")
+  damaged=$(menu_figures "$(with_damaged_guns 2>/dev/null)" "$runs")
+  echo "$sound $damaged" | awk '{printf "peak memory to the menu, undamaged: %d MiB; six gun pictures damaged: %d MiB: %.2fx\n", $2, $4, $4 / $2}'
+}
+
 case "${1:-}" in
   launch) shift; launch "$@" ;;
   headless-fps) shift; headless_fps "$@" ;;
   window-idle) shift; window_idle "$@" ;;
-  *) sed -n '2,13p' "$0"; exit 2 ;;
+  menu-memory) shift; menu_memory "$@" ;;
+  damaged-memory) shift; damaged_memory "$@" ;;
+  *) sed -n '2,18p' "$0"; exit 2 ;;
 esac

@@ -10,6 +10,13 @@
 // asked for it, even for a picture that is already cached: callers count their
 // requests after making them. A path asked for again while it is being decoded
 // is decoded once and every callback gets the same texture.
+//
+// Memory follows what the screens show, not what was asked for: pictures
+// nothing but the cache holds (no sprite, frame or screen) are kept up to a
+// budget, beyond which those used longest ago are dropped and read again
+// when next asked for. A request without a callback only readies a picture
+// for later, so it is not decoded while pictures readied that way and not
+// yet used fill the budget.
 
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +61,12 @@ class TextureCache {
   void removeTextureForKey(const std::string& path);
   void removeAllTextures();
   size_t getTextureCount() const { return _textures.size(); }
+  // The bytes of pixels the cache may keep for nothing but itself.
+  void setIdleBudget(size_t bytes);
+  size_t getIdleBudget() const { return _idleBudget; }
+  // The pixels of every texture cached, and of those nothing else holds.
+  size_t getCachedBytes() const;
+  size_t getIdleBytes() const;
   // Asynchronous requests not yet called back.
   size_t getPendingCount() const { return _pending.size(); }
   // Stops the workers and drops every pending request: their callbacks never
@@ -81,23 +95,57 @@ class TextureCache {
 
  private:
   TextureCache() = default;
+  struct Entry {
+    RefPtr<Texture2D> texture;
+    size_t bytes = 0;
+    // Decoded for a request without a callback and not asked for since:
+    // these bytes count against what such requests may still decode.
+    size_t readiedBytes = 0;
+    // When last asked for: the order of dropping, and the frame in which a
+    // caller may still hold it without a reference.
+    mutable uint64_t lastUse = 0;
+    mutable uint64_t lastFrame = 0;
+  };
   struct Job {
     uint64_t order;
     std::string fullPath;
     Data bytes;
+    bool readying = false;  // no callback when asked for
+    size_t claimedBytes = 0;
   };
   struct Done {
     std::string fullPath;
     Image image;
+    Data skippedBytes;  // a readying request not decoded: no room
+    bool skipped = false;
+    size_t readiedBytes = 0;  // counted in _readiedBytes until delivered
   };
   void startWorkers();
   void stopWorkers();
   void workerLoop();
-  void decodeJob(Job job, unsigned generation);
+  struct Admission {
+    bool skipped = false;      // readying, and no room
+    size_t readiedBytes = 0;  // readying, and counted in _readiedBytes
+  };
+  Admission admit(const Job& job);  // under _mutex
+  void decodeJob(Job job, unsigned generation, Admission admission);
   void deliverCompleted();
   void finish(const std::string& fullPath, Texture2D* texture);
+  Texture2D* keep(const std::string& fullPath, Texture2D* texture, size_t readiedBytes);
+  void touch(const Entry& entry) const;
+  void claim(Entry& entry);
+  std::map<std::string, Entry>::iterator findEntry(const std::string& path);
+  void forget(std::map<std::string, Entry>::iterator entry);
+  void trimToBudget();
+  bool roomToReady(const Job& job);  // under _mutex
 
-  std::map<std::string, RefPtr<Texture2D>> _textures;
+  std::map<std::string, Entry> _textures;  // main thread only
+  size_t _idleBudget = size_t{64} << 20;
+  mutable uint64_t _useClock = 0;
+  // Bytes decoded (or being decoded) for readying requests and not asked
+  // for since; paths a callback waits on. Guarded by _mutex.
+  size_t _readiedBytes = 0;
+  std::set<std::string> _wanted;
   std::map<std::string, std::vector<Callback>> _pending;  // main thread only
   std::mutex _mutex;
   std::condition_variable _wake;

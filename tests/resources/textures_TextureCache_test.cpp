@@ -335,5 +335,75 @@ TEST_F(TextureCacheTest, CancelledRequestsAreNeverCalledAndLetGoOfWhatTheyHold) 
   EXPECT_NE(got, nullptr);
 }
 
+// Ten 10x10 pictures, 400 bytes of pixels each, under a budget of three.
+class TextureCacheBudgetTest : public TextureCacheTest {
+ protected:
+  static constexpr size_t kPictureBytes = 10 * 10 * 4;
+  void SetUp() override {
+    TextureCacheTest::SetUp();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(checker(10, 10).saveToPNG(dir.file(name(i))));
+    cache().setIdleBudget(3 * kPictureBytes);
+  }
+  static std::string name(int i) { return "p" + std::to_string(i) + ".png"; }
+  bool cached(int i) { return cache().getTextureForKey(dir.file(name(i))) != nullptr; }
+};
+
+TEST_F(TextureCacheBudgetTest, PicturesNothingHoldsAreDroppedOldestFirstAndReadAgainWhenAskedFor) {
+  RefPtr<Texture2D> shown = cache().addImage(name(0));  // a sprite would hold it so
+  for (int i = 1; i <= 4; ++i) cache().addImage(name(i));
+  driver.step();  // the frame's pool lets go of them
+  EXPECT_EQ(cache().getIdleBytes(), 4 * kPictureBytes);
+  cache().addImage(name(5));
+  // p1 went: the oldest of those nothing holds; p0 is older but shown.
+  EXPECT_TRUE(cached(0));
+  EXPECT_FALSE(cached(1));
+  EXPECT_TRUE(cached(2) && cached(3) && cached(4) && cached(5));
+  EXPECT_LE(cache().getIdleBytes(), 3 * kPictureBytes + kPictureBytes);  // p5 is this frame's
+  ASSERT_NE(cache().addImage(name(1)), nullptr);
+  EXPECT_EQ(hook.reads[name(1)], 2);
+  EXPECT_EQ(hook.reads[name(0)], 1);
+}
+
+TEST_F(TextureCacheBudgetTest, APictureAskedForInThisFrameIsNotDroppedEvenIfNothingHoldsItYet) {
+  cache().setIdleBudget(0);
+  Texture2D* first = cache().addImage(name(0));
+  Texture2D* second = cache().addImage(name(1));
+  EXPECT_EQ(cache().addImage(name(0)), first);
+  EXPECT_EQ(cache().addImage(name(1)), second);
+  driver.step();
+  cache().addImage(name(2));
+  EXPECT_FALSE(cached(0) || cached(1));
+}
+
+TEST_F(TextureCacheBudgetTest, RequestsWithoutACallbackStopDecodingOnceTheirPicturesFillTheBudget) {
+  for (int i = 0; i < 8; ++i) cache().addImageAsync(name(i), nullptr);
+  stepUntilDone();
+  // In the order asked for: the first three fit.
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(cached(i), i < 3) << name(i);
+  // A picture passed over is read when a screen asks for it; one a screen
+  // asks for leaves room for another to be readied.
+  const RefPtr<Texture2D> shown[] = {cache().addImage(name(5)), cache().addImage(name(0))};
+  ASSERT_NE(shown[0], nullptr);
+  cache().addImageAsync(name(6), nullptr);
+  stepUntilDone();
+  EXPECT_TRUE(cached(6));
+  cache().addImageAsync(name(7), nullptr);
+  stepUntilDone();
+  EXPECT_FALSE(cached(7));
+}
+
+TEST_F(TextureCacheBudgetTest, ACallbackJoiningARequestWithoutOneAlwaysGetsThePicture) {
+  for (int i = 0; i < 3; ++i) cache().addImageAsync(name(i), nullptr);
+  stepUntilDone();
+  std::vector<Texture2D*> got;
+  for (int i = 3; i < 8; ++i) {
+    cache().addImageAsync(name(i), nullptr);
+    cache().addImageAsync(name(i), [&got](Texture2D* texture) { got.push_back(texture); });
+  }
+  stepUntilDone();
+  ASSERT_EQ(got.size(), 5u);
+  for (Texture2D* texture : got) EXPECT_NE(texture, nullptr);
+}
+
 }  // namespace
 }  // namespace ge
