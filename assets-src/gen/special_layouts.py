@@ -184,7 +184,8 @@ def _launcher_x(ctx, points):
     lx = LOADED_IN_PICTURE[0]
     behind = lx - points["tail"][0] + ctx.frame("rocket_flame_back.png").width * FLASH_PEAK
     ahead = points["muzzle"][0] - lx + ctx.frame("rocket_flame_front.png").width * FLASH_PEAK
-    return (DESIGN_W - ahead + behind) / 2 + RECOIL[0] / 2
+    # whole points, so that the moves of a drag add up to the load zone exactly
+    return round((DESIGN_W - ahead + behind) / 2 + RECOIL[0] / 2)
 
 
 def _rocket_home(ctx, points):

@@ -25,8 +25,8 @@ using ge::Vec2;
 using Strings = std::vector<std::string>;
 
 constexpr double kFrame = ge::testing::HeadlessDriver::kFrame;
-const Vec2 kBarHome{16, 444};    // where the gun layouts put the unlock display
-const ge::Size kBarSize{300, 260};  // its content size
+const Vec2 kBarHome{16, 464};    // where the gun layouts put the unlock display
+const ge::Size kBarSize{300, 240};  // its content size
 
 std::string shotSound(const std::string& type) { return "shot_" + type + ".ogg"; }
 
