@@ -12,8 +12,9 @@
 #                                              peak memory to the menu with six gun pictures damaged
 #                                              (74 bytes claiming 16384x16384), against undamaged
 #
+# The memory figures read peaks with GNU time (/usr/bin/time, Debian's time).
 # GUNSIM names the program (default build-rel/bin/gunsim). Each figure is the
-# median of RUNS runs (default 11); the machine may be shared, so pin with
+# median of RUNS runs (default 11, 5 for the memory figures); the machine may be shared, so pin with
 # taskset if it is noisy.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

@@ -5,6 +5,7 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -62,8 +63,10 @@ inline Bytes zlibWrap(const Bytes& body, const Bytes& output, unsigned window = 
   const auto cmf = static_cast<uint8_t>(window << 4 | 8);
   uint8_t flg = 0;
   while ((cmf * 256 + flg) % 31 != 0) ++flg;
-  Bytes stream = {cmf, flg};
-  stream.insert(stream.end(), body.begin(), body.end());
+  Bytes stream(2 + body.size());
+  stream[0] = cmf;
+  stream[1] = flg;
+  std::copy(body.begin(), body.end(), stream.begin() + 2);
   const uint32_t adler = libdeflate_adler32(1, output.data(), output.size());
   for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(static_cast<uint8_t>(adler >> shift));
   return stream;

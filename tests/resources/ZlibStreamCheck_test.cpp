@@ -129,7 +129,7 @@ TEST(ZlibStreamCheckTest, RefusesWhatZlibOrLibpngWouldNotTake) {
       {"a preset dictionary", withHeader(0x78, true)},
       {"a header check that fails", changed([](Bytes& s) { s[1] ^= 1; })},
       {"a byte after the checksum", changed([](Bytes& s) { s.push_back(0); })},
-      {"the checksum cut short", changed([](Bytes& s) { s.pop_back(); })},
+      {"the checksum cut short", changed([](Bytes& s) { s.resize(s.size() - 1); })},
       {"the data cut in half", changed([](Bytes& s) { s.resize(s.size() / 2); })},
       {"a reserved block type", changed([](Bytes& s) { s[2] |= 6; })},
       {"no bytes at all", Bytes()},
