@@ -73,6 +73,7 @@ TEST_F(OutputFiles, ARefusedLaunchLeavesItsRefusalAsTheEventLogsOneLine) {
     EXPECT_EQ(log[0]["frame"].asUInt64(), 0u);
     EXPECT_EQ(log[0]["type"].asString(), "log");
     EXPECT_EQ(log[0]["tag"].asString(), "gunsim");
+    EXPECT_EQ(log[0]["priority"].asString(), "error");
     EXPECT_EQ("gunsim: " + log[0]["text"].asString() + "\n", r.errors);
   }
   const RunResult launched = play("wait 1\n", {"--gun", "01:01", "--event-log", events});
