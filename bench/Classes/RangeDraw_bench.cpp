@@ -165,7 +165,7 @@ class Anchor {
     for (int y = 0; y < picture->h; ++y) {
       const auto* row = static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch;
       for (int x = 0; x < picture->w; ++x) {
-        if (row[x * 4 + 3] != 255) return false;  // RGBA32: alpha last
+        if (row[x * 4 + 3] != 255) return false;  // ARGB8888 words: alpha is the last byte
       }
     }
     return true;

@@ -14,7 +14,7 @@
 #include "core/GLView.h"
 #include "core/Node.h"
 #include "render/OffscreenRenderer.h"
-#include "render/detail/PixelConvert.h"
+#include "resources/detail/PixelConvert.h"
 #include "resources/Image.h"
 #include "resources/Texture2D.h"
 #include "widgets/Sprite.h"

@@ -6,7 +6,6 @@
 
 #include "core/Log.h"
 #include "render/detail/DrawCall.h"
-#include "render/detail/PixelConvert.h"
 #include "resources/Texture2D.h"
 
 namespace ge {
@@ -67,10 +66,12 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
   updateOutputSize();
   _batchVertices.clear();
   _batchIndices.clear();
+  _batchCopies.clear();
   _batchTexture = nullptr;
   _batches = 0;
   _turnedCopyCount = 0;
   _uprightCopyCount = 0;
+  _plainCopyCount = 0;
   _opaqueFrame = clearColor.a == 255;
   _clips.clear();
   if (_renderer == nullptr) return;
@@ -99,6 +100,7 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
     case Route::kTurnedBySdl: return sendTurnedCopy(texture);
     case Route::kUprightHere: return drawUprightHere(texture);
     case Route::kFillHere: return drawFillHere();
+    case Route::kPlainHere: return batchPlainCopies(texture);
     case Route::kTriangles: break;
   }
   batchTriangles(texture, indices, indexCount);
@@ -106,7 +108,7 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
 
 void SdlRenderer::batchTriangles(const Texture2D* texture, const int* indices, int indexCount) {
   const int vertexCount = static_cast<int>(_exact.size());
-  if (texture != _batchTexture) flush();
+  if (texture != _batchTexture || !_batchCopies.empty()) flush();
   _batchTexture = texture;
   const int base = static_cast<int>(_batchVertices.size());
   const int texW = texture ? texture->getPixelsWide() : 0;
@@ -203,6 +205,26 @@ void SdlRenderer::sendTurnedCopy(const Texture2D* texture) {
   ++_turnedCopyCount;
 }
 
+// Runs of plain copies of one picture (a sheet's sprites) are drawn when the
+// run ends, as a run of triangles is sent.
+void SdlRenderer::batchPlainCopies(const Texture2D* texture) {
+  if (texture != _batchTexture || !_batchIndices.empty()) flush();
+  _batchTexture = texture;
+  const bool opaque = (_call.flags & kOpaque) != 0;
+  for (const RectCopy& copy : _call.copies) _batchCopies.push_back(PlainCopy{copy, opaque});
+}
+
+void SdlRenderer::drawPlainCopies() {
+  const PixelTarget target = ownPixels();
+  const SDL_Rect area = drawableArea();
+  for (const PlainCopy& plain : _batchCopies) {
+    copyUpright(target, area, _batchTexture->getSurface(), plain.copy, plain.opaque);
+  }
+  _plainCopyCount += static_cast<int>(_batchCopies.size());
+  _batchCopies.clear();
+  ++_batches;
+}
+
 // A call may hold several rectangles (a nine-slice picture): all of them are
 // drawn here, texel for texel and sum for sum as SDL would.
 void SdlRenderer::drawUprightHere(const Texture2D* texture) {
@@ -272,6 +294,7 @@ SDL_FPoint SdlRenderer::toPixels(Vec2 point) const {
 }
 
 void SdlRenderer::flush() {
+  if (!_batchCopies.empty()) return drawPlainCopies();
   if (_batchIndices.empty() || _renderer == nullptr) {
     _batchVertices.clear();
     _batchIndices.clear();
@@ -304,10 +327,10 @@ void SdlRenderer::appendTriangle(int i0, int i1, int i2, bool guardTurn) {
 SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
   auto found = _textures.find(texture);
   if (found != _textures.end()) return found->second;
-  SDL_Surface* picture = texture->getSurface();
-  SDL_Texture* made = _software && picture->format->format != kSoftwareFormat
-                          ? nativeCopy(picture)
-                          : SDL_CreateTextureFromSurface(_renderer, picture);
+  // The picture is in the software renderer's own format already: SDL copies
+  // its rows as they are.
+  static_assert(kSoftwareFormat == Texture2D::kPixelFormat);
+  SDL_Texture* made = SDL_CreateTextureFromSurface(_renderer, texture->getSurface());
   if (made == nullptr) {
     logAt(LogPriority::Error, "RENDER", "cannot upload texture %s: %s", texture->getKey().c_str(), SDL_GetError());
     return nullptr;
@@ -323,28 +346,6 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
 bool SdlRenderer::drawsOpaque(const Texture2D* texture, const std::vector<SDL_Vertex>& vertices) const {
   if (!_software || !_opaqueFrame || !texture->isOpaque()) return false;
   return std::all_of(vertices.begin(), vertices.end(), [](const SDL_Vertex& v) { return v.color.a == 255; });
-}
-
-// Blending into the output is cheapest between pixels of the output's own
-// format; the picture is converted straight into the texture's memory.
-SDL_Texture* SdlRenderer::nativeCopy(SDL_Surface* picture) {
-  SDL_Texture* made = SDL_CreateTexture(_renderer, kSoftwareFormat, SDL_TEXTUREACCESS_STREAMING, picture->w, picture->h);
-  if (made == nullptr) return nullptr;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(made, nullptr, &pixels, &pitch) != 0) {
-    SDL_DestroyTexture(made);
-    return nullptr;
-  }
-  static_assert(kSoftwareFormat == SDL_PIXELFORMAT_ARGB8888);
-  const bool converted =
-      convertToArgb(picture->w, picture->h, picture->format->format, picture->pixels, picture->pitch, pixels, pitch);
-  SDL_UnlockTexture(made);
-  if (!converted) {
-    SDL_DestroyTexture(made);
-    return nullptr;
-  }
-  return made;
 }
 
 // A texture may die in the middle of a batch (a label re-rendered while the

@@ -31,8 +31,8 @@ class Texture2D;
 
 class SdlRenderer : public ReadableRenderer {
  public:
-  // What the software renderer draws into and keeps its textures in: SDL's
-  // own blitters are fastest between surfaces of this format.
+  // What the software renderer draws into, and the format every picture is
+  // held in: SDL's own blitters are fastest between surfaces of this format.
   static constexpr Uint32 kSoftwareFormat = SDL_PIXELFORMAT_ARGB8888;
   // The surface SDL's software renderer draws into, when the owner can hand
   // it out (null otherwise): see-through fills and turned copies are then
@@ -82,8 +82,10 @@ class SdlRenderer : public ReadableRenderer {
   void setRouteEnabled(detail::Route route, bool on) { _routes.enable(route, on); }
   // Turned rectangles sent as rotated copies since the last beginFrame.
   int getTurnedCopyCount() const { return _turnedCopyCount; }
-  // Upright rectangles the engine drew itself since the last beginFrame.
+  // Upright rectangles the engine scaled, tinted or faded itself since the last beginFrame.
   int getUprightCopyCount() const { return _uprightCopyCount; }
+  // Plain upright rectangles the engine copied itself since the last beginFrame.
+  int getPlainCopyCount() const { return _plainCopyCount; }
 
  private:
   void flush();
@@ -94,13 +96,14 @@ class SdlRenderer : public ReadableRenderer {
   void sendTurnedCopy(const Texture2D* texture);
   void drawUprightHere(const Texture2D* texture);
   void drawFillHere();
+  void batchPlainCopies(const Texture2D* texture);
+  void drawPlainCopies();
   bool ownPixelsAtHand() const;
   detail::PixelTarget ownPixels();
   SDL_Rect drawableArea() const;
   void appendTriangle(int i0, int i1, int i2, bool guardTurn);
   SDL_Texture* textureFor(const Texture2D* texture);
   bool drawsOpaque(const Texture2D* texture, const std::vector<SDL_Vertex>& vertices) const;
-  SDL_Texture* nativeCopy(SDL_Surface* picture);
   void dropTexture(const Texture2D* texture);
   void applyClip();
 
@@ -118,11 +121,17 @@ class SdlRenderer : public ReadableRenderer {
   const Texture2D* _batchTexture = nullptr;
   std::vector<SDL_Vertex> _batchVertices;
   std::vector<int> _batchIndices;
+  struct PlainCopy {
+    detail::RectCopy copy;
+    bool opaque;
+  };
+  std::vector<PlainCopy> _batchCopies;  // a batch is triangles or these, never both
   std::vector<SDL_Vertex> _exact;  // the call being drawn, in unrounded output pixels
   detail::DrawCall _call;          // what it is, and its route's rectangles
   int _batches = 0;
   int _turnedCopyCount = 0;
   int _uprightCopyCount = 0;
+  int _plainCopyCount = 0;
 };
 
 }  // namespace ge

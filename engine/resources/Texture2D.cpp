@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/Log.h"
+#include "resources/detail/PixelConvert.h"
 
 namespace ge {
 namespace {
@@ -49,7 +50,8 @@ Texture2D* Texture2D::createWithImageData(const uint8_t* bytes, size_t size, con
 }
 
 Texture2D* Texture2D::createWithSurface(SDL_Surface* surface, const std::string& key) {
-  return createWithImage(Image(SurfacePtr(surface)), key);
+  if (surface == nullptr) return nullptr;
+  return createRef<Texture2D>(SurfacePtr(surface), key);
 }
 
 Texture2D* Texture2D::createWithImage(Image image, const std::string& key) {
@@ -63,12 +65,33 @@ Texture2D::~Texture2D() {
   for (auto& [id, listener] : listeners) listener(this);
 }
 
-bool Texture2D::init(Image image, const std::string& key) {
-  if (image.isNull()) return false;
-  _image = std::move(image);
+bool Texture2D::init(Image image, const std::string& key) { return init(image.takeSurface(), key); }
+
+// A decoded RGBA32 picture becomes ARGB8888 where it lies (the two differ
+// only by red and blue): no second copy of its pixels is ever made.
+bool Texture2D::init(SurfacePtr surface, const std::string& key) {
+  static_assert(kPixelFormat == SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return false;
   _key = key;
-  return true;
+  const Uint32 format = surface->format->format;
+  if (format == kPixelFormat) {
+    _pixels = std::move(surface);
+  } else if (format == SDL_PIXELFORMAT_RGBA32 && SDL_MUSTLOCK(surface.get()) == 0) {
+    detail::convertToArgb(surface->w, surface->h, format, surface->pixels, surface->pitch, surface->pixels,
+                          surface->pitch);
+    _pixels.reset(SDL_CreateRGBSurfaceWithFormatFrom(surface->pixels, surface->w, surface->h, 32, surface->pitch,
+                                                     kPixelFormat));
+    if (_pixels) _storage = std::move(surface);
+  } else {
+    _pixels.reset(SDL_ConvertSurfaceFormat(surface.get(), kPixelFormat, 0));
+  }
+  if (!_pixels) log("TEXTURE: cannot convert the picture %s: %s", key.c_str(), SDL_GetError());
+  return _pixels != nullptr;
 }
+
+int Texture2D::getPixelsWide() const { return _pixels ? _pixels->w : 0; }
+
+int Texture2D::getPixelsHigh() const { return _pixels ? _pixels->h : 0; }
 
 bool Texture2D::isOpaque() const {
   if (!_opaque) _opaque = everyTexelOpaque(getSurface());

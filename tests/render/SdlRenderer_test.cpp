@@ -47,7 +47,12 @@ TEST(RouteTest, EachCallTakesTheFirstRouteItMeetsAndOnlyRoutesSwitchedOn) {
       {"upright, faded, opaque", sprite | kUpright | kFaded | kOpaque | kInsideClip, {}, Route::kUprightHere},
       {"upright, scaled, the engine's copy off", sprite | kUpright | kScaled | kInsideClip, Route::kUprightHere,
        Route::kTriangles},
-      {"upright, plain: SDL copies it fast", sprite | kUpright | kInsideClip, {}, Route::kTriangles},
+      {"upright, plain", sprite | kUpright | kInsideClip, {}, Route::kPlainHere},
+      {"upright, plain, nine slices, opaque", (sprite & ~kOneQuad) | kUpright | kOpaque | kInsideClip, {},
+       Route::kPlainHere},
+      {"upright, plain, the engine's copy off", sprite | kUpright | kInsideClip, Route::kPlainHere, Route::kTriangles},
+      {"upright, plain, cut by the clip", sprite | kUpright, {}, Route::kTriangles},
+      {"upright, plain, no output pixels", (sprite & ~kOwnPixels) | kUpright | kInsideClip, {}, Route::kTriangles},
       {"upright, scaled, cut by the clip", sprite | kUpright | kScaled, {}, Route::kTriangles},
       {"a fill", kSoftware | kOwnPixels | kRectangles | kOneQuad | kUpright, {}, Route::kFillHere},
       {"a fill, the engine's off", kSoftware | kOwnPixels | kRectangles | kOneQuad | kUpright, Route::kFillHere,
@@ -221,7 +226,7 @@ TEST(UprightCopyTest, ScaledTintedAndFadedPicturesLeaveTheSamePixelsAsSdlsOwnCop
     SCOPED_TRACE(c.what);
     auto draw = [&](bool fastPaths) {
       Canvas canvas;
-      canvas.renderer->setRouteEnabled(Route::kUprightHere, fastPaths);
+      canvas.renderer->setFastPaths(fastPaths);
       RefPtr<Node> sprite;
       if (c.kind == Kind::kNineSlice) {
         // Cut at a third of the frame's height, between texels, as a button's
@@ -263,6 +268,59 @@ TEST(UprightCopyTest, ScaledTintedAndFadedPicturesLeaveTheSamePixelsAsSdlsOwnCop
     }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(drawn, 100);
+  }
+}
+
+// Plain upright copies come from the one picture the texture holds: SDL gets
+// no copy of its own, the pixels are SDL's, and a run of one picture's
+// sprites is still one batch.
+TEST(PlainCopyTest, PlainSpritesLeaveSdlsPixelsFromTheOnePicture) {
+  struct Case {
+    const char* what;
+    Color4B clear;
+    bool seeThroughPicture;
+  };
+  const Case cases[] = {
+      {"opaque pictures over an opaque frame: copied", Color4B(90, 60, 30, 255), false},
+      {"see-through pictures", Color4B(90, 60, 30, 255), true},
+      {"opaque pictures over a see-through frame: blended", Color4B(90, 60, 30, 100), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RefPtr<Texture2D> sheet = Texture2D::createWithImage(
+        makeImage(64, 48,
+                  [&](int x, int y) {
+                    const auto alpha = static_cast<uint8_t>(c.seeThroughPicture ? (x * 4 + y * 5) & 0xff : 255);
+                    return Color4B(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5),
+                                   static_cast<uint8_t>(x ^ y), alpha);
+                  }),
+        "plain");
+    RefPtr<Node> root = Node::create();
+    for (int i = 0; i < 6; ++i) {
+      Sprite* sprite = Sprite::createWithTexture(sheet.get(), Rect(i * 8, i * 4, 24, 20));
+      sprite->setPosition(100 + i * 17, 200 + i * 9);  // overlapping, so each blends over the one before
+      root->addChild(sprite);
+    }
+    auto draw = [&](bool fastPaths) {
+      Canvas canvas;
+      canvas.renderer->setFastPaths(fastPaths);
+      canvas.draw(root.get(), c.clear);
+      EXPECT_EQ(canvas.renderer->getPlainCopyCount(), fastPaths ? 6 : 0);
+      EXPECT_EQ(canvas.renderer->getBatchCount(), 1);
+      EXPECT_EQ(canvas.renderer->getTextureCount(), fastPaths ? 0u : 1u);
+      return canvas.renderer->readFrame();
+    };
+    const Image ours = draw(true), sdls = draw(false);
+    ASSERT_FALSE(ours.isNull());
+    ASSERT_FALSE(sdls.isNull());
+    const SDL_Surface* a = ours.getSurface();
+    const SDL_Surface* b = sdls.getSurface();
+    int differing = 0;
+    for (int y = 0; y < a->h; ++y) {
+      differing += std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
+                               static_cast<const uint8_t*>(b->pixels) + y * b->pitch, a->w * 4) != 0;
+    }
+    EXPECT_EQ(differing, 0) << "rows that differ";
   }
 }
 

@@ -43,8 +43,7 @@ DrawFlags describeUpright(const CallContext& context, const SDL_Surface* picture
     copies.push_back(*copy);
   }
   DrawFlags flags = kRectangles | kUpright | seen;
-  // Only the engine's upright drawing asks, and only for copies it would take.
-  if (seen != 0 && std::all_of(copies.begin(), copies.end(), [&](const RectCopy& copy) {
+  if (std::all_of(copies.begin(), copies.end(), [&](const RectCopy& copy) {
         return uprightCopyFits(context.drawable, picture, copy);
       })) {
     flags |= kInsideClip;

@@ -13,14 +13,17 @@ struct Entry {
 // Turned copies cost SDL's triangle filler several times the engine's
 // drawing, and its rotated copy still a third of the triangles. Upright
 // copies that SDL scales, tints or fades go through its generic per-pixel
-// code, slower than the engine's same sums; plain ones SDL copies fast
-// itself. Fills the engine blends with SDL's sums.
+// code, slower than the engine's same sums. Plain ones SDL copies fast, but
+// only from a copy of the picture of its own: the engine copies them as
+// fast from the one picture there is. Fills the engine blends with SDL's sums.
 constexpr Entry kTable[] = {
     {kSoftware | kOwnPixels | kRectangles | kOneQuad | kTextured | kReadable | kTurned, 0, 0, Route::kTurnedHere},
     {kSoftware | kRectangles | kOneQuad | kTextured | kTurned, 0, 0, Route::kTurnedBySdl},
     {kSoftware | kOwnPixels | kRectangles | kTextured | kReadable | kUpright | kInsideClip, kScaled | kTinted | kFaded, 0,
      Route::kUprightHere},
     {kSoftware | kOwnPixels | kRectangles | kOneQuad | kUpright, 0, kTextured, Route::kFillHere},
+    {kSoftware | kOwnPixels | kRectangles | kTextured | kReadable | kUpright | kInsideClip, 0,
+     kScaled | kTinted | kFaded, Route::kPlainHere},
 };
 
 bool meets(DrawFlags flags, const Entry& e) {

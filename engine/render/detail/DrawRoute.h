@@ -33,8 +33,9 @@ enum class Route {
   kTurnedBySdl,  // a turned copy through SDL's rotated copy
   kUprightHere,  // upright copies SDL would scale, tint or fade, drawn by the engine
   kFillHere,     // an upright fill blended by the engine
+  kPlainHere,    // plain upright copies drawn by the engine, batched as SDL's triangles are
 };
-inline constexpr int kRouteCount = 5;
+inline constexpr int kRouteCount = 6;
 
 // The routes that may be taken; triangles always may.
 class Routes {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "render/detail/PixelLanes.h"
+#include "resources/detail/PixelLanes.h"
 
 namespace ge::detail {
 namespace {
@@ -134,10 +134,12 @@ enum class Sums {
 };
 
 // Draws the rows of `box`; `walksOf(y, u, v)` gives row y's texture
-// coordinates from the box's left edge.
+// coordinates from the box's left edge. `staysInside`: every coordinate of
+// every row lies inside the source rectangle (an upright copy), so no row
+// needs narrowing to it.
 template <bool kSwapRedBlue, Sums kSums, class Walks>
 void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface* picture, const RectCopy& copy,
-              Walks walksOf) {
+              bool staysInside, Walks walksOf) {
   const int pitch = picture->pitch;
   const auto* texels = static_cast<const uint8_t*>(picture->pixels) + copy.source.y * pitch + copy.source.x * 4;
   const int64_t wideFixed = int64_t{copy.source.w} << kFractionBits;
@@ -146,47 +148,85 @@ void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface*
     Walk u{}, v{};
     walksOf(y, u, v);
     int64_t from = 0, to = box.w - 1;
-    narrowTo(u, wideFixed, from, to);
-    narrowTo(v, highFixed, from, to);
+    if (!staysInside) {
+      narrowTo(u, wideFixed, from, to);
+      narrowTo(v, highFixed, from, to);
+    }
     if (from > to) continue;
     const int first = static_cast<int>(from), last = static_cast<int>(to);
     auto* row = reinterpret_cast<Uint32*>(reinterpret_cast<uint8_t*>(target.pixels) + y * target.pitch) + box.x;
     int64_t fu = u.start + u.step * first, fv = v.start + v.step * first;
-    auto gather = [&](Uint32* into, int count) {
+    // At one texel a pixel across an upright row the texels lie side by
+    // side: read as a run, and an opaque run copied straight.
+    const bool run = u.step == int64_t{1} << kFractionBits && v.step == 0;
+    if constexpr (kSums == Sums::kOpaque && !kSwapRedBlue) {
+      if (run) {
+        std::memcpy(row + first, texels + (fv >> kFractionBits) * pitch + (fu >> kFractionBits) * 4,
+                    static_cast<size_t>(last - first + 1) * sizeof(Uint32));
+        continue;
+      }
+    }
+    auto runOf = [&](Pixels& into, int count) {
+      std::memcpy(&into, texels + (fv >> kFractionBits) * pitch + (fu >> kFractionBits) * 4, count * sizeof(Uint32));
+      fu += u.step * count;
+    };
+    auto picked = [&](Pixels& into, int count) {
+      Uint32 texelsPicked[kLanes];
+      if (count < kLanes) {
+        const Pixels none{};
+        std::memcpy(texelsPicked, &none, sizeof texelsPicked);
+      }
       for (int k = 0; k < count; ++k, fu += u.step, fv += v.step) {
         const int tx = static_cast<int>(fu >> kFractionBits), ty = static_cast<int>(fv >> kFractionBits);
-        std::memcpy(into + k, texels + ty * pitch + tx * 4, sizeof(Uint32));
+        std::memcpy(texelsPicked + k, texels + ty * pitch + tx * 4, sizeof(Uint32));
       }
+      std::memcpy(&into, texelsPicked, sizeof into);
     };
     auto blend = [&](Pixels& picture, Pixels& below) {
       toArgb<kSwapRedBlue>(picture);
       if constexpr (kSums == Sums::kGeneric) {
         tintedOver(picture, below, copy.color);
       } else if constexpr (kSums == Sums::kPlain) {
-        plainOver(picture, below);
+        // Most of an upright sprite is wholly opaque or wholly clear: SDL's
+        // blitter copies or skips such pixels, and so does a block of them
+        // here. (A turned copy's blocks straddle its edges too often to gain.)
+        if (!staysInside) return plainOver(picture, below);
+        std::uint64_t pairs[kLanes / 2];
+        std::memcpy(pairs, &picture, sizeof pairs);
+        std::uint64_t all = ~std::uint64_t{0}, any = 0;
+        for (std::uint64_t pair : pairs) all &= pair, any |= pair;
+        constexpr std::uint64_t kAlphas = 0xff000000ff000000u;
+        if ((all & kAlphas) == kAlphas) {
+          below = picture;
+        } else if ((any & kAlphas) != 0) {
+          plainOver(picture, below);
+        }
       } else {
         below = picture;
       }
     };
-    int i = first;
-    for (; i + kLanes - 1 <= last; i += kLanes) {
-      Uint32 gathered[kLanes];
-      gather(gathered, kLanes);
-      Pixels picture, below;
-      std::memcpy(&picture, gathered, sizeof picture);
-      std::memcpy(&below, row + i, sizeof below);
-      blend(picture, below);
-      std::memcpy(row + i, &below, sizeof below);
-    }
-    if (i <= last) {
-      const int count = last - i + 1;
-      Uint32 gathered[kLanes] = {};
-      gather(gathered, count);
-      Pixels picture{}, below{};
-      std::memcpy(&picture, gathered, count * sizeof(Uint32));
-      std::memcpy(&below, row + i, count * sizeof(Uint32));
-      blend(picture, below);
-      std::memcpy(row + i, &below, count * sizeof(Uint32));
+    auto blendRow = [&](auto gather) {
+      int i = first;
+      for (; i + kLanes - 1 <= last; i += kLanes) {
+        Pixels picture, below;
+        gather(picture, kLanes);
+        std::memcpy(&below, row + i, sizeof below);
+        blend(picture, below);
+        std::memcpy(row + i, &below, sizeof below);
+      }
+      if (i <= last) {
+        const int count = last - i + 1;
+        Pixels picture{}, below{};
+        gather(picture, count);
+        std::memcpy(&below, row + i, count * sizeof(Uint32));
+        blend(picture, below);
+        std::memcpy(row + i, &below, count * sizeof(Uint32));
+      }
+    };
+    if (run) {
+      blendRow(runOf);
+    } else {
+      blendRow(picked);
     }
   }
 }
@@ -261,11 +301,11 @@ bool readable(const SDL_Surface* picture, const RectCopy& copy) {
 
 template <Sums kSums, class Walks>
 void copyRowsOf(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface* picture, const RectCopy& copy,
-                Walks walksOf) {
+                bool staysInside, Walks walksOf) {
   if (picture->format->format == SDL_PIXELFORMAT_ABGR8888) {
-    copyRows<true, kSums>(target, box, picture, copy, walksOf);
+    copyRows<true, kSums>(target, box, picture, copy, staysInside, walksOf);
   } else {
-    copyRows<false, kSums>(target, box, picture, copy, walksOf);
+    copyRows<false, kSums>(target, box, picture, copy, staysInside, walksOf);
   }
 }
 
@@ -291,9 +331,9 @@ bool copyTurned(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surfa
     v = Walk{std::llround(v0 * kOne), std::llround((v1 - v0) * kOne)};
   };
   if (tintedOrSeeThrough(copy.color)) {
-    copyRowsOf<Sums::kGeneric>(target, box, picture, copy, walks);
+    copyRowsOf<Sums::kGeneric>(target, box, picture, copy, false, walks);
   } else {
-    copyRowsOf<Sums::kPlain>(target, box, picture, copy, walks);
+    copyRowsOf<Sums::kPlain>(target, box, picture, copy, false, walks);
   }
   return true;
 }
@@ -319,7 +359,8 @@ bool copyUpright(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surf
                  bool opaque) {
   if (target.pixels == nullptr || !uprightCopyFits(clip, picture, copy)) return false;
   const SDL_Rect d = wholePixelsOf(copy.destination);
-  // SDL steps through the source by whole 1/65536ths of a texel, from half a step in.
+  // SDL steps through the source by whole 1/65536ths of a texel, from half a
+  // step in: the last step of a row or column still falls inside the source.
   const int64_t stepX = (int64_t{copy.source.w} << kFractionBits) / d.w;
   const int64_t stepY = (int64_t{copy.source.h} << kFractionBits) / d.h;
   auto walks = [&](int y, Walk& u, Walk& v) {
@@ -328,13 +369,13 @@ bool copyUpright(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surf
   };
   const bool oneTexelAPixel = d.w == copy.source.w && d.h == copy.source.h;
   if (tintedOrSeeThrough(copy.color)) {
-    copyRowsOf<Sums::kGeneric>(target, d, picture, copy, walks);
+    copyRowsOf<Sums::kGeneric>(target, d, picture, copy, true, walks);
   } else if (opaque) {
-    copyRowsOf<Sums::kOpaque>(target, d, picture, copy, walks);
+    copyRowsOf<Sums::kOpaque>(target, d, picture, copy, true, walks);
   } else if (oneTexelAPixel) {
-    copyRowsOf<Sums::kPlain>(target, d, picture, copy, walks);
+    copyRowsOf<Sums::kPlain>(target, d, picture, copy, true, walks);
   } else {
-    copyRowsOf<Sums::kGeneric>(target, d, picture, copy, walks);
+    copyRowsOf<Sums::kGeneric>(target, d, picture, copy, true, walks);
   }
   return true;
 }

@@ -1,10 +1,11 @@
 // Pictures converted for the software renderer must hold exactly what SDL's
 // own conversion gives, whatever their width and row padding.
 
-#include "render/detail/PixelConvert.h"
+#include "resources/detail/PixelConvert.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,15 @@ TEST(ConvertToArgbTest, GivesWhatSdlsConversionGives) {
                                 toPitch),
               0);
     EXPECT_EQ(ours, sdls);  // the padding after each row untouched too
+    if (c.format != SDL_PIXELFORMAT_ABGR8888) continue;
+    // Where they are, as a picture is made the renderer's own.
+    std::vector<uint8_t> inPlace = from;
+    ASSERT_TRUE(convertToArgb(c.w, c.h, c.format, inPlace.data(), fromPitch, inPlace.data(), fromPitch));
+    for (int y = 0; y < c.h; ++y) {
+      EXPECT_TRUE(std::equal(inPlace.begin() + y * fromPitch, inPlace.begin() + y * fromPitch + c.w * 4,
+                             sdls.begin() + y * toPitch))
+          << "row " << y;
+    }
   }
 }
 

@@ -12,7 +12,8 @@ namespace ge::detail {
 
 // Converts w x h pixels of `fromFormat` into ARGB8888 at `to` (pitches in
 // bytes), as SDL_ConvertPixels would; false (nothing written) when SDL
-// could not convert them either.
+// could not convert them either. RGBA32 pixels may be converted where they
+// are (`to` the same as `from`, with the same pitch).
 bool convertToArgb(int w, int h, Uint32 fromFormat, const void* from, int fromPitch, void* to, int toPitch);
 
 }  // namespace ge::detail

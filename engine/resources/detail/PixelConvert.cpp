@@ -1,9 +1,9 @@
-#include "render/detail/PixelConvert.h"
+#include "resources/detail/PixelConvert.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "render/detail/PixelLanes.h"
+#include "resources/detail/PixelLanes.h"
 
 namespace ge::detail {
 namespace {
