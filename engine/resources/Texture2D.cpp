@@ -85,7 +85,7 @@ bool Texture2D::init(SurfacePtr surface, const std::string& key) {
   } else {
     _pixels.reset(SDL_ConvertSurfaceFormat(surface.get(), kPixelFormat, 0));
   }
-  if (!_pixels) log("TEXTURE: cannot convert the picture %s: %s", key.c_str(), SDL_GetError());
+  if (!_pixels) logAt(LogPriority::Error, "TEXTURE", "cannot convert the picture %s: %s", key.c_str(), SDL_GetError());
   return _pixels != nullptr;
 }
 
