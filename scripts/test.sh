@@ -18,6 +18,20 @@ cmake --build "$BUILD" -j "$JOBS"
 status=0
 (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" -LE 'tsan|fuzz') || status=$?
 
+# The browser build and its tests in headless Chromium, on the test
+# configuration's own native build (its host and packed assets). The library
+# prefix is built once per machine (scripts/web.sh); the tests skip, saying
+# why, only where the browser cannot start. GE_SKIP_WEB=1 leaves them out.
+if [[ "${GE_SKIP_WEB:-0}" != 1 ]]; then
+  if GE_WEB_NATIVE_BUILD="$BUILD" GE_WEB_JOBS="$JOBS" bash scripts/web.sh; then
+    GUNSIM_WEB_SITE="$ROOT/build-web/site" GUNSIM="$BUILD/bin/gunsim" GUNSIM_PACKED="$BUILD/packed" \
+      /usr/bin/python3 tests/web/web_test.py || status=$?
+  else
+    echo "test.sh: the browser build failed" >&2
+    status=1
+  fi
+fi
+
 # Threaded code again under ThreadSanitizer: only the programs labelled "tsan".
 TSAN_BUILD="$ROOT/build-tsan"
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGE_TSAN=ON -DGE_BUILD_BENCH=OFF >/dev/null

@@ -106,14 +106,18 @@ build_libdeflate() {
 }
 
 # The source is the whole tree: its amalgamation is generated natively (tclsh)
-# and compiled as one file, as Debian's own build does.
+# and compiled as one file, as Debian's own build does. Connections lock
+# exclusively by default: a page's file system cannot share a memory map with
+# its file, so the WAL's shared-memory index would not be what the next load
+# reads; held exclusively, SQLite keeps that index on the heap and rebuilds it
+# from the WAL at open. A page (one tab, one connection) is the store's only user.
 build_sqlite() {
   local src build=$WORK/build/sqlite3
   src=$(unpack sqlite3)
   echo "web-prefix: sqlite3"
   rm -rf "$build" && mkdir -p "$build"
   (cd "$build" && "$src/configure" --disable-tcl && make sqlite3.c \
-   && emcc -O2 -c sqlite3.c -o sqlite3.o -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+   && emcc -O2 -c sqlite3.c -o sqlite3.o -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_LOCKING_MODE=1 \
    && emar rcs libsqlite3.a sqlite3.o) > "$WORK/log-sqlite3.txt" 2>&1 \
     || { echo "web-prefix: sqlite3 failed, see $WORK/log-sqlite3.txt" >&2; exit 1; }
   install -D -m644 "$build/libsqlite3.a" "$STAGE/lib/libsqlite3.a"
@@ -147,7 +151,7 @@ main() {
   step libogg cmake_build libogg "$(unpack libogg)" -DINSTALL_DOCS=OFF
   step libvorbis cmake_build libvorbis "$(unpack libvorbis)"
   step libsdl2-mixer cmake_build libsdl2-mixer "$(unpack libsdl2-mixer)" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-    -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF \
+    -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF \
     -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF
   step sqlite3 build_sqlite
   step libjsoncpp cmake_build libjsoncpp "$(unpack libjsoncpp)" -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF \

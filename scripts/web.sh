@@ -10,7 +10,9 @@
 # version, the prefix script's hash and the source versions: a change to any
 # of them builds a new prefix, anything else reuses it. A native build beside
 # the site (build-web/native) packs the demo assets with the game's own
-# archive tool and is the desktop host the browser tests compare with.
+# archive tool and is the desktop host the browser tests compare with;
+# GE_WEB_NATIVE_BUILD=DIR uses an existing native build folder instead (the
+# test suite passes its own).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -61,15 +63,18 @@ library_prefix() {
   fi
 }
 
+NATIVE=${GE_WEB_NATIVE_BUILD:-$OUT/native}
 native_build() {
-  cmake -S . -B "$OUT/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGE_BUILD_TESTS=OFF -DGE_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$OUT/native" -j "$JOBS" --target gunsim packed_assets
+  if [[ -z ${GE_WEB_NATIVE_BUILD:-} ]]; then
+    cmake -S . -B "$NATIVE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGE_BUILD_TESTS=OFF -DGE_BUILD_BENCH=OFF >/dev/null
+  fi
+  cmake --build "$NATIVE" -j "$JOBS" --target gunsim packed_assets
 }
 
 web_build() {
   emcmake cmake -S . -B "$OUT/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DGE_WEB_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
-    -DGE_WEB_PACKED_DIR="$OUT/native/packed" \
+    -DGE_WEB_PREFIX="$PREFIX" \
+    -DGE_WEB_PACKED_DIR="$NATIVE/packed" \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" >/dev/null
   cmake --build "$OUT/wasm" -j "$JOBS" --target gunsim
 }

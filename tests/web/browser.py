@@ -127,6 +127,17 @@ class Page:
             raise RuntimeError("evaluate %s: %s" % (expression, result["exceptionDetails"]))
         return result["result"].get("value")
 
+    def read_file(self, path):
+        """A file of the game's file system, as bytes."""
+        import base64
+        text = self.evaluate("""(() => {
+            const bytes = Module.FS.readFile(%s);
+            let text = '';
+            for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+            return btoa(text);
+        })()""" % json.dumps(path))
+        return base64.b64decode(text)
+
     def log_lines(self):
         """The event log so far: the console lines that are JSON objects."""
         lines = []

@@ -52,7 +52,12 @@ int main(int argc, char** argv) {
   try {
     Options options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     g_host = std::make_unique<WebHost>(std::move(options), WebHost::Folders{"/assets", "/persist", "/screenshots"});
-    g_host->launch();
+    try {
+      g_host->launch();
+    } catch (const std::exception& refused) {
+      g_host->refuseLaunch(refused.what());
+      throw;
+    }
   } catch (const std::exception& failure) {
     report(failure.what());
     return 1;

@@ -7,6 +7,8 @@
   var canvas = document.getElementById('canvas');
   var query = new URLSearchParams(location.search);
   var eventLog = [];
+  // Milliseconds from navigation to the game's first frame and to the menu.
+  var times = window.gunsimTimes = {};
 
   function say(html) { status.innerHTML = html; }
 
@@ -66,13 +68,25 @@
     canvas: canvas,
     arguments: argumentsFromQuery(),
     // Each event-log line is one console line of its JSON.
-    print: function (line) { eventLog.push(line); console.log(line); },
+    print: function (line) {
+      if (times.menu === undefined && line.indexOf('"type":"scene"') > 0 && line.indexOf('"top":"ChooseGunType"') > 0) {
+        times.menu = performance.now();
+      }
+      eventLog.push(line);
+      console.log(line);
+    },
     printErr: function (line) { console.warn(line); },
     preRun: [],
-    gunsimFirstFrame: function () { say(''); },
+    gunsimFirstFrame: function () {
+      times.firstFrame = performance.now();
+      say('');
+    },
     gunsimBridgeEvent: function (json) {
       var event = JSON.parse(json);
-      if (event.type === 'vibrate' && typeof navigator.vibrate === 'function') navigator.vibrate(event.length);
+      // A page may vibrate only once the player has touched it; before, the
+      // browser refuses and says so on the console.
+      var touched = !navigator.userActivation || navigator.userActivation.hasBeenActive;
+      if (event.type === 'vibrate' && touched && typeof navigator.vibrate === 'function') navigator.vibrate(event.length);
     },
     gunsimEnded: function () {
       say('The game has ended. ');

@@ -30,17 +30,20 @@
     FS.mount(IDBFS, {}, FOLDER);
     FS.mkdir('/screenshots');
     // Every write into the folder marks it: SQLite writes the database, its
-    // journal and their deletion through these.
-    var write = MEMFS.stream_ops.write;
-    MEMFS.stream_ops.write = function (stream) {
-      if (underFolder(stream.node)) dirty = true;
-      return write.apply(this, arguments);
-    };
-    var unlink = MEMFS.node_ops.unlink;
-    MEMFS.node_ops.unlink = function (parent) {
-      if (underFolder(parent)) dirty = true;
-      return unlink.apply(this, arguments);
-    };
+    // journal and their deletion through these. MEMFS copies its operations
+    // into per-kind tables when it makes its first node, so those are where
+    // the files' streams and the folders' nodes find them.
+    function marking(table, name, nodeOf) {
+      var original = table[name];
+      table[name] = function () {
+        if (underFolder(nodeOf.apply(null, arguments))) dirty = true;
+        return original.apply(this, arguments);
+      };
+    }
+    var tables = MEMFS.ops_table;
+    marking(tables.file.stream, 'write', function (stream) { return stream.node; });
+    marking(tables.dir.node, 'unlink', function (parent) { return parent; });
+    marking(tables.dir.node, 'rename', function (oldNode) { return oldNode; });
     addRunDependency('gunsim-persist');
     FS.syncfs(true, function (err) {
       if (err) console.error('gunsim: the saved settings could not be read: ' + err);
@@ -49,6 +52,8 @@
   });
 
   Module.gunsimFrameDone = function () {
+    Module.gunsimFrames = (Module.gunsimFrames || 0) + 1;
+    if (Module.gunsimFrameTimes) Module.gunsimFrameTimes.push(performance.now());  // set by a measuring run
     if (Module.gunsimFirstFrame) {
       Module.gunsimFirstFrame();
       Module.gunsimFirstFrame = null;
