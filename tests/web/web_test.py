@@ -67,13 +67,7 @@ def menu_reached(page):
 
 def without_machine_lines(lines):
     """The event log less what is about the machine rather than the game."""
-    kept = []
-    for line in lines:
-        event = json.loads(line)
-        if event.get("machine"):
-            continue
-        kept.append(line)
-    return kept
+    return [line for line in lines if json.loads(line)["type"] != "machine"]
 
 
 def picture_difference(path, reference):
@@ -124,7 +118,9 @@ class WebSite(unittest.TestCase):
         page.wait_for(lambda: menu_reached(page), timeout, "the category menu")
 
     def played(self, page, timeout=240):
-        page.wait_for(lambda: page.evaluate("window.gunsimDone === true"), timeout, "the script's end")
+        page.wait_for(lambda: page.evaluate("window.gunsimDone === true || window.gunsimFailure !== undefined"),
+                      timeout, "the script's end")
+        self.assertIsNone(page.evaluate("window.gunsimFailure === undefined ? null : window.gunsimFailure"))
         page.pump(0.2)
         return page.log_lines()
 
@@ -214,8 +210,8 @@ class WebSite(unittest.TestCase):
                     kept.append(e)
             return kept
         self.assertEqual(after_menu(page.log_lines()), after_menu(desktop))
-        self.assertIn({"type": "log", "text": "INPUT: touch 2 ended withheld from %s: a scene change is queued" % MENU},
-                      after_menu(desktop))
+        self.assertIn("INPUT: touch 2 ended withheld from %s: a scene change is queued" % MENU,
+                      [e.get("text") for e in after_menu(desktop)])
 
     # A new player opens the first pistol's range and shoots once, which
     # stores the pistols' first unlock point; the page is reloaded in the
@@ -248,8 +244,11 @@ class WebSite(unittest.TestCase):
     def test_menu_browser_and_range_pictures_match_the_desktops(self):
         if Image is None:
             self.skipTest("no Pillow (Debian's python3-pil)")
+        # The e2e layouts script as far as its range picture, at 1280 points.
         with open(os.path.join(ROOT, "tests", "e2e", "scripts", "layouts.script"), encoding="utf-8") as f:
-            text = f.read().replace("{next_page_x}", "1220")
+            lines = f.read().replace("{next_page_x}", "1220").splitlines()
+        end = next(i for i, line in enumerate(lines) if line.split("#")[0].split() == ["screenshot", "range"])
+        text = "\n".join(lines[:end + 1]) + "\n"
         with open(os.path.join(SITE, "scripts", "layouts-1280.script"), "w", encoding="utf-8") as f:
             f.write(text)
         b, page = self.open_page("?script=scripts/layouts-1280.script")

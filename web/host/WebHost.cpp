@@ -80,12 +80,10 @@ void WebHost::launch() {
     applyScriptSettings(script, _options);
     _script.emplace(std::move(script));
   }
-  // Standard output is the page's console, a line each. As on the desktop
-  // the start-up's lines wait until the launch is through.
+  // Standard output is the page's console, a line each.
   std::unique_ptr<LineFile> events = LineFile::open("-", "the event log");
   events->startEmpty();
   _log = std::make_unique<EventLog>(std::move(events));
-  _log->hold();
   if (scripted()) {
     ge::setProcessorClock([this] { return ge::clockTicksAtFrame(_frames, kTicksPerFrame); });
     ge::AudioEngine::setPlaybackClock([this] { return static_cast<double>(_frames) / kFramesPerSecond; });
@@ -126,11 +124,12 @@ void WebHost::launch() {
   _app->applicationDidFinishLaunching();
   if (_options.randomSeed) srand48(*_options.randomSeed);
   if (gun != nullptr) pushGunScreen(gun, *_options.gun);
-  _log->release();
 }
 
 void WebHost::refuseLaunch(const std::string& why) {
-  if (_log != nullptr && _log->isWriting()) _log->refuse(_log->event("log").text("tag", "gunsim").text("text", why));
+  if (_log != nullptr && _log->isWriting()) {
+    _log->refuse(_log->event("log").text("tag", "gunsim").text("priority", "error").text("text", why));
+  }
 }
 
 bool WebHost::animationFrame(double now) {

@@ -93,7 +93,10 @@
       status.appendChild(offerLog());
       window.gunsimDone = true;
     },
-    gunsimFailed: function (what) { say('The game could not go on: ' + what); },
+    gunsimFailed: function (what) {
+      window.gunsimFailure = what;
+      say('The game could not go on: ' + what);
+    },
     eventLog: eventLog,
   };
   window.gunsimEventLog = function () { return eventLog.slice(); };

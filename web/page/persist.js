@@ -1,27 +1,41 @@
 // Runs inside the game's module, before main: the settings store's folder
-// on IndexedDB, read back before the game starts and written out by the end
-// of the frame in which the store changed, or the next one.
+// on IndexedDB, read back before the game starts and written out at the end
+// of the frame in which the store changed, and when the page is hidden or
+// left. The writing is this file's own, in IDBFS's format: IDBFS's own sync
+// first reads the whole remote side back, which takes a tenth of a second
+// or more, long enough for a reload to cut it short; here the changed files
+// go into one transaction made at once.
 (function () {
   var FOLDER = '/persist';
   var dirty = false;
-  var syncing = false;
+  var removed = {};  // paths unlinked since the last save
+  var db = null;     // open once the saved folder has been read
 
   function underFolder(node) {
     return node && node.mount && node.mount.mountpoint === FOLDER;
   }
 
-  function sync(why) {
-    if (syncing) {
-      dirty = true;  // the one in flight may have missed it: another follows
-      return;
-    }
+  function save(why) {
+    if (db === null) return;
     dirty = false;
-    syncing = true;
-    FS.syncfs(false, function (err) {
-      syncing = false;
-      if (err) console.error('gunsim: the settings could not be saved (' + why + '): ' + err);
-      if (dirty) sync(why);
+    var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+    FS.readdir(FOLDER).forEach(function (name) {
+      if (name === '.' || name === '..') return;
+      var path = FOLDER + '/' + name;
+      delete removed[path];
+      IDBFS.loadLocalEntry(path, function (err, entry) {
+        if (err) throw err;
+        store.put(entry, path);
+      });
     });
+    Object.keys(removed).forEach(function (path) { store.delete(path); });
+    removed = {};
+    transaction.onerror = function (event) {
+      console.error('gunsim: the settings could not be saved (' + why + '): ' + transaction.error);
+      event.preventDefault();
+      dirty = true;  // tried again after the next frame
+    };
   }
 
   Module.preRun = Module.preRun || [];
@@ -29,25 +43,39 @@
     FS.mkdir(FOLDER);
     FS.mount(IDBFS, {}, FOLDER);
     FS.mkdir('/screenshots');
-    // Every write into the folder marks it: SQLite writes the database, its
-    // journal and their deletion through these. MEMFS copies its operations
-    // into per-kind tables when it makes its first node, so those are where
-    // the files' streams and the folders' nodes find them.
-    function marking(table, name, nodeOf) {
+    // Every write into the folder marks it: SQLite writes the database and
+    // its journal and deletes them through these. MEMFS copies its
+    // operations into per-kind tables when it makes its first node, so those
+    // are where the files' streams and the folders' nodes find them.
+    function marking(table, name, onCall) {
       var original = table[name];
       table[name] = function () {
-        if (underFolder(nodeOf.apply(null, arguments))) dirty = true;
+        onCall.apply(null, arguments);
         return original.apply(this, arguments);
       };
     }
     var tables = MEMFS.ops_table;
-    marking(tables.file.stream, 'write', function (stream) { return stream.node; });
-    marking(tables.dir.node, 'unlink', function (parent) { return parent; });
-    marking(tables.dir.node, 'rename', function (oldNode) { return oldNode; });
+    marking(tables.file.stream, 'write', function (stream) { if (underFolder(stream.node)) dirty = true; });
+    marking(tables.dir.node, 'unlink', function (parent, name) {
+      if (underFolder(parent)) {
+        removed[FOLDER + '/' + name] = true;
+        dirty = true;
+      }
+    });
+    marking(tables.dir.node, 'rename', function (node, newDir, newName) {
+      if (underFolder(node)) {
+        removed[FOLDER + '/' + node.name] = true;
+        dirty = true;
+      }
+    });
     addRunDependency('gunsim-persist');
     FS.syncfs(true, function (err) {
       if (err) console.error('gunsim: the saved settings could not be read: ' + err);
-      removeRunDependency('gunsim-persist');
+      IDBFS.getDB(FOLDER, function (err, opened) {
+        if (err) console.error('gunsim: the settings cannot be saved: ' + err);
+        db = opened || null;
+        removeRunDependency('gunsim-persist');
+      });
     });
   });
 
@@ -58,8 +86,8 @@
       Module.gunsimFirstFrame();
       Module.gunsimFirstFrame = null;
     }
-    if (dirty) sync('a frame');
+    if (dirty) save('a frame');
   };
-  // Hidden or leaving: whatever is in memory goes out now.
-  Module.gunsimSaveNow = function (why) { sync(why); };
+  // Hidden or leaving: whatever changed goes out now.
+  Module.gunsimSaveNow = function (why) { if (dirty) save(why); };
 })();
