@@ -63,7 +63,7 @@ library_prefix() {
   fi
 }
 
-NATIVE=${GE_WEB_NATIVE_BUILD:-$OUT/native}
+NATIVE=$(realpath -m "${GE_WEB_NATIVE_BUILD:-$OUT/native}")
 native_build() {
   if [[ -z ${GE_WEB_NATIVE_BUILD:-} ]]; then
     cmake -S . -B "$NATIVE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGE_BUILD_TESTS=OFF -DGE_BUILD_BENCH=OFF >/dev/null

@@ -219,6 +219,7 @@ class Browser:
         with urllib.request.urlopen(request, timeout=10) as response:
             target = json.load(response)
         page = Page(target["webSocketDebuggerUrl"])
+        page.target = target["id"]
         page.send("Runtime.enable")
         page.send("Log.enable")
         page.send("Page.enable")
@@ -226,6 +227,13 @@ class Browser:
                   deviceScaleFactor=1, mobile=False)
         self._pages.append(page)
         return page
+
+    def close_page(self, page):
+        """Closes the tab, as a player closing it would."""
+        with urllib.request.urlopen("http://127.0.0.1:%d/json/close/%s" % (self.port, page.target), timeout=10):
+            pass
+        page.close()
+        self._pages.remove(page)
 
     def close(self):
         for page in self._pages:

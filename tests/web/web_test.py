@@ -241,6 +241,21 @@ class WebSite(unittest.TestCase):
         self.assertEqual(stored_score(second)[0], 1)
         self.assert_no_console_error(page)
 
+    # Two tabs share one store, as two desktop games share a data folder:
+    # the second says the game is open elsewhere and starts only once the
+    # first has gone.
+    def test_a_second_tab_waits_for_the_first(self):
+        b, first = self.open_page()
+        self.wait_for_menu(first)
+        second = b.new_page()
+        second.navigate(self.base + "index.html")
+        second.pump(2.0)
+        self.assertIn("open in another tab", second.evaluate("document.getElementById('status').textContent"))
+        self.assertEqual(second.log_lines(), [])
+        b.close_page(first)
+        self.wait_for_menu(second)
+        self.assert_no_console_error(second)
+
     def test_menu_browser_and_range_pictures_match_the_desktops(self):
         if Image is None:
             self.skipTest("no Pillow (Debian's python3-pil)")
