@@ -18,16 +18,26 @@ trap 'rm -rf "$WORK"' EXIT
 
 median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
+# Every run starts from the same settings store: a demo played before
+# would change what the next one unlocks and shows.
+fresh_data() {
+  rm -rf "$WORK/data"
+  cp -r "$WORK/made" "$WORK/data"
+}
+
 # Peak resident KiB of one headless run.
 peak_kib() {
+  fresh_data
   /usr/bin/time -f %M -o "$WORK/time" "$GUNSIM" --headless --data-dir "$WORK/data" --screenshot-dir "$WORK" "$@" >/dev/null 2>&1 || true
   tail -n 1 "$WORK/time"
 }
 
 # KiB of the pictures a run opens, each counted once, at 4 bytes a pixel.
 pictures_kib() {
+  fresh_data
   strace -f -qq -e trace=openat -o "$WORK/opens" "$GUNSIM" --headless --data-dir "$WORK/data" --screenshot-dir "$WORK" "$@" >/dev/null 2>&1 || true
-  grep -o '"[^"]*\.png"' "$WORK/opens" | tr -d '"' | sort -u | python3 -c '
+  # Screenshots the run writes are no pictures it loads.
+  grep -o '"[^"]*\.png"' "$WORK/opens" | tr -d '"' | grep -v "^$WORK/" | sort -u | python3 -c '
 import struct, sys
 total = 0
 for path in sys.stdin.read().split():
@@ -52,7 +62,7 @@ figure() {
            n, p / 1024, f / 1024, b / 1024, q / 1024, p / f }'
 }
 
-mkdir -p "$WORK/no-assets" "$WORK/data"
-peak_kib --frames 2 >/dev/null  # makes the settings store
+mkdir -p "$WORK/no-assets" "$WORK/made"
+"$GUNSIM" --headless --data-dir "$WORK/made" --frames 2 >/dev/null 2>&1  # makes the settings store
 figure "launch to the category menu" --frames 2
 figure "the whole demo" --script "$ROOT/desktop/demo.script"
