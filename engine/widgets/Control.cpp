@@ -1,7 +1,5 @@
 #include "widgets/Control.h"
 
-#include "core/EventDispatcher.h"
-#include "core/EventListener.h"
 #include "core/Touch.h"
 
 namespace ge {
@@ -11,12 +9,6 @@ Control* Control::create() { return createRef<Control>(); }
 bool Control::init() {
   if (!Node::init()) return false;
   setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-  _listener = RefPtr<EventListenerTouchOneByOne>(EventListenerTouchOneByOne::create());
-  _listener->setSwallowTouches(true);
-  _listener->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
-  _listener->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
-  _listener->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
-  _listener->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
   return true;
 }
 
@@ -78,24 +70,20 @@ bool Control::isShownInTree() const {
   return true;
 }
 
-// Registered only while on stage, so a control that leaves mid-touch comes
-// back with no stale claim.
 void Control::onEnter() {
   Node::onEnter();
-  if (!_listener->isRegistered()) {
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener.get(), this);
-  }
+  _touches.listen();
 }
 
 void Control::onExit() {
-  if (_listener->isRegistered()) getEventDispatcher()->removeEventListener(_listener.get());
+  _touches.stopListening();
   resetTracking();
   Node::onExit();
 }
 
 bool Control::onTouchBegan(Touch* touch) {
-  if (_trackedTouch || !_enabled || !isShownInTree() || !isTouchInside(touch)) return false;
-  _trackedTouch = touch;
+  if (_touches.isFollowingAny() || !_enabled || !isShownInTree() || !isTouchInside(touch)) return false;
+  _touches.follow(touch);
   _pushed = true;
   setHighlighted(true);
   sendActionsForControlEvents(EventType::TOUCH_DOWN);
@@ -103,7 +91,7 @@ bool Control::onTouchBegan(Touch* touch) {
 }
 
 void Control::onTouchMoved(Touch* touch) {
-  if (touch != _trackedTouch) return;
+  if (!_touches.isFollowing(touch)) return;
   if (!_enabled || _selected) {
     setHighlighted(false);
     return;
@@ -124,7 +112,7 @@ void Control::onTouchMoved(Touch* touch) {
 
 // A control disabled while the finger was down stays silent when it lifts.
 void Control::onTouchEnded(Touch* touch) {
-  if (touch != _trackedTouch) return;
+  if (!_touches.isFollowing(touch)) return;
   const bool inside = isTouchInside(touch);
   resetTracking();
   if (!_enabled) return;
@@ -132,13 +120,13 @@ void Control::onTouchEnded(Touch* touch) {
 }
 
 void Control::onTouchCancelled(Touch* touch) {
-  if (touch != _trackedTouch) return;
+  if (!_touches.isFollowing(touch)) return;
   resetTracking();
   if (_enabled) sendActionsForControlEvents(EventType::TOUCH_CANCEL);
 }
 
 void Control::resetTracking() {
-  _trackedTouch = nullptr;
+  _touches.forget();
   _pushed = false;
   setHighlighted(false);
 }

@@ -11,14 +11,14 @@
 #include <functional>
 #include <vector>
 
-#include "core/EventListener.h"
 #include "core/Node.h"
+#include "widgets/TouchTracking.h"
 
 namespace ge {
 
 class Touch;
 
-class Control : public Node {
+class Control : public Node, public TouchTarget {
  public:
   enum class EventType : int {
     TOUCH_DOWN = 1 << 0,        // a touch began inside
@@ -64,10 +64,10 @@ class Control : public Node {
   void onExit() override;
 
  protected:
-  virtual bool onTouchBegan(Touch* touch);
-  virtual void onTouchMoved(Touch* touch);
-  virtual void onTouchEnded(Touch* touch);
-  virtual void onTouchCancelled(Touch* touch);
+  bool onTouchBegan(Touch* touch) override;
+  void onTouchMoved(Touch* touch) override;
+  void onTouchEnded(Touch* touch) override;
+  void onTouchCancelled(Touch* touch) override;
   // The state changed: redraw what depends on it.
   virtual void needsLayout() {}
 
@@ -79,8 +79,7 @@ class Control : public Node {
   void resetTracking();
 
   std::vector<Registration> _handlers;
-  RefPtr<EventListenerTouchOneByOne> _listener;
-  const Touch* _trackedTouch = nullptr;
+  TouchTracking _touches{*this, *this, true};
   bool _enabled = true;
   bool _selected = false;
   bool _highlighted = false;

@@ -1,8 +1,6 @@
 #include "widgets/Menu.h"
 
 #include "core/Director.h"
-#include "core/EventDispatcher.h"
-#include "core/EventListener.h"
 #include "core/Touch.h"
 #include "widgets/MenuItem.h"
 
@@ -39,13 +37,6 @@ bool Menu::init(const std::vector<MenuItem*>& items) {
   for (MenuItem* item : items) {
     if (item) addChild(item, z++);
   }
-
-  _listener = RefPtr<EventListenerTouchOneByOne>(EventListenerTouchOneByOne::create());
-  _listener->setSwallowTouches(true);
-  _listener->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
-  _listener->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
-  _listener->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
-  _listener->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
   return true;
 }
 
@@ -60,37 +51,33 @@ void Menu::setEnabled(bool enabled) {
   }
 }
 
-// The listener lives only while the menu is on stage, so a menu that leaves
-// mid-touch comes back with no stale touch and no stale claim.
 void Menu::onEnter() {
   Layer::onEnter();
-  if (!_listener->isRegistered()) {
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener.get(), this);
-  }
+  _touches.listen();
 }
 
 void Menu::onExit() {
-  if (_listener->isRegistered()) getEventDispatcher()->removeEventListener(_listener.get());
+  _touches.stopListening();
   resetTracking();
   Layer::onExit();
 }
 
 bool Menu::onTouchBegan(Touch* touch) {
-  if (_trackedTouch || !_enabled || !isShownInTree(this)) return false;
+  if (_touches.isFollowingAny() || !_enabled || !isShownInTree(this)) return false;
   MenuItem* item = itemForTouch(touch);
   if (!item) return false;
-  _trackedTouch = touch;
+  _touches.follow(touch);
   select(item);
   return true;
 }
 
 void Menu::onTouchMoved(Touch* touch) {
-  if (touch != _trackedTouch) return;
+  if (!_touches.isFollowing(touch)) return;
   select(_enabled ? itemForTouch(touch) : nullptr);
 }
 
 void Menu::onTouchEnded(Touch* touch) {
-  if (touch != _trackedTouch) return;
+  if (!_touches.isFollowing(touch)) return;
   RefPtr<Menu> keep(this);
   RefPtr<MenuItem> item = _selectedItem;
   const bool releasedOnItem = _enabled && item && itemForTouch(touch) == item.get();
@@ -99,7 +86,7 @@ void Menu::onTouchEnded(Touch* touch) {
 }
 
 void Menu::onTouchCancelled(Touch* touch) {
-  if (touch != _trackedTouch) return;
+  if (!_touches.isFollowing(touch)) return;
   resetTracking();
 }
 
@@ -124,7 +111,7 @@ void Menu::select(MenuItem* item) {
 
 void Menu::resetTracking() {
   select(nullptr);
-  _trackedTouch = nullptr;
+  _touches.forget();
 }
 
 }  // namespace ge

@@ -16,15 +16,15 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/EventListener.h"
 #include "core/Scene.h"
+#include "widgets/TouchTracking.h"
 
 namespace ge {
 
 class MenuItem;
 class Touch;
 
-class Menu : public Layer {
+class Menu : public Layer, public TouchTarget {
  public:
   static Menu* create();
   // Null items are skipped.
@@ -43,10 +43,10 @@ class Menu : public Layer {
   void onExit() override;
 
  protected:
-  virtual bool onTouchBegan(Touch* touch);
-  virtual void onTouchMoved(Touch* touch);
-  virtual void onTouchEnded(Touch* touch);
-  virtual void onTouchCancelled(Touch* touch);
+  bool onTouchBegan(Touch* touch) override;
+  void onTouchMoved(Touch* touch) override;
+  void onTouchEnded(Touch* touch) override;
+  void onTouchCancelled(Touch* touch) override;
   // The topmost enabled, visible item under the touch.
   MenuItem* itemForTouch(const Touch* touch);
 
@@ -54,9 +54,8 @@ class Menu : public Layer {
   void select(MenuItem* item);
   void resetTracking();
 
-  RefPtr<EventListenerTouchOneByOne> _listener;
+  TouchTracking _touches{*this, *this, true};
   RefPtr<MenuItem> _selectedItem;
-  const Touch* _trackedTouch = nullptr;  // the listener keeps it alive while claimed
   bool _enabled = true;
 };
 

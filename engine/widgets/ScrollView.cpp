@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "core/Action.h"
-#include "core/EventDispatcher.h"
-#include "core/EventListener.h"
 #include "core/Renderer.h"
 #include "core/Touch.h"
 
@@ -37,13 +35,6 @@ bool ScrollView::initWithViewSize(Size viewSize, Node* container) {
   addChild(_container);
   _viewSize = viewSize;
   Layer::setContentSize(viewSize);
-
-  _listener = RefPtr<EventListenerTouchOneByOne>(EventListenerTouchOneByOne::create());
-  _listener->setSwallowTouches(false);
-  _listener->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
-  _listener->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
-  _listener->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
-  _listener->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
   return true;
 }
 
@@ -135,10 +126,10 @@ void ScrollView::setTouchEnabled(bool enabled) {
   if (_touchEnabled == enabled) return;
   _touchEnabled = enabled;
   if (!enabled) {
-    if (_listener->isRegistered()) getEventDispatcher()->removeEventListener(_listener.get());
+    _touches.stopListening();
     resetTracking();
   } else if (isRunning()) {
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener.get(), this);
+    _touches.listen();
   }
 }
 
@@ -159,27 +150,23 @@ void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld,
   renderer.popClip();
 }
 
-// The listener is registered only while on stage, so a view that leaves
-// mid-drag comes back with no stale touch.
 void ScrollView::onEnter() {
   Layer::onEnter();
-  if (_touchEnabled && !_listener->isRegistered()) {
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener.get(), this);
-  }
+  if (_touchEnabled) _touches.listen();
 }
 
 void ScrollView::onExit() {
-  if (_listener->isRegistered()) getEventDispatcher()->removeEventListener(_listener.get());
+  _touches.stopListening();
   resetTracking();
   Layer::onExit();
 }
 
 bool ScrollView::onTouchBegan(Touch* touch) {
-  if (_trackedTouch || !isShownInTree() || !getViewRect().containsPoint(touch->getLocation())) {
+  if (_touches.isFollowingAny() || !isShownInTree() || !getViewRect().containsPoint(touch->getLocation())) {
     return false;
   }
   stopDeceleration();
-  _trackedTouch = touch;
+  _touches.follow(touch);
   _touchStart = _touchPoint = convertTouchToNodeSpace(touch);
   _touchMoved = false;
   _dragging = true;
@@ -267,7 +254,7 @@ void ScrollView::releaseTouch(Touch* touch, bool cancelled) {
   RefPtr<ScrollView> keep(this);
   const bool moved = _touchMoved;
   const bool takenOver = moved && _hooks.onMovedTouchEnded && _hooks.onMovedTouchEnded(*this, touch);
-  _trackedTouch = nullptr;
+  _touches.forget();
   _dragging = false;
   _touchMoved = false;
   if (takenOver) return;
@@ -303,7 +290,7 @@ void ScrollView::decelerationStep() {
 }
 
 void ScrollView::resetTracking() {
-  _trackedTouch = nullptr;
+  _touches.forget();
   _dragging = false;
   _touchMoved = false;
   stopDeceleration();

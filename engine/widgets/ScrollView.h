@@ -34,9 +34,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/EventListener.h"
 #include "core/Math.h"
 #include "core/Scene.h"
+#include "widgets/TouchTracking.h"
 
 namespace ge {
 
@@ -56,7 +56,7 @@ class ScrollViewExtension {
   virtual ~ScrollViewExtension() = default;
 };
 
-class ScrollView : public Layer {
+class ScrollView : public Layer, public TouchTarget {
  public:
   enum class Direction { NONE = -1, HORIZONTAL = 0, VERTICAL = 1, BOTH = 2 };
 
@@ -141,16 +141,16 @@ class ScrollView : public Layer {
   void onExit() override;
 
  protected:
-  virtual bool onTouchBegan(Touch* touch);
-  virtual void onTouchMoved(Touch* touch);
-  virtual void onTouchEnded(Touch* touch);
-  virtual void onTouchCancelled(Touch* touch);
+  bool onTouchBegan(Touch* touch) override;
+  void onTouchMoved(Touch* touch) override;
+  void onTouchEnded(Touch* touch) override;
+  void onTouchCancelled(Touch* touch) override;
   // Every change of the offset; the default tells the delegate.
   virtual void onScrolled();
   // Brings the offset back within its bounds.
   void relocateContainer(bool animated);
   bool isShownInTree() const;
-  bool isTracking(const Touch* touch) const { return touch && touch == _trackedTouch; }
+  bool isTracking(const Touch* touch) const { return _touches.isFollowing(touch); }
   Vec2 clampOffset(Vec2 offset) const;
 
  private:
@@ -169,8 +169,7 @@ class ScrollView : public Layer {
   ScrollViewDelegate* _delegate = nullptr;
   PagingHooks _hooks;
   std::unique_ptr<ScrollViewExtension> _extension;
-  RefPtr<EventListenerTouchOneByOne> _listener;
-  const Touch* _trackedTouch = nullptr;
+  TouchTracking _touches{*this, *this, false};
   Vec2 _touchPoint;
   Vec2 _touchStart;
   Vec2 _scrollDistance;
