@@ -118,8 +118,9 @@ void BM_TurnedTintedBackdrop(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnedTintedBackdrop)->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// A 2048 x 2048 RGBA32 sheet made ready for the software renderer at its
-// first draw: range(0) 1 is the engine's conversion, 0 its anchor, SDL's own.
+// A 2048 x 2048 RGBA32 sheet made the software renderer's own pixels, as a
+// texture does with its picture: range(0) 1 is the engine's conversion, 0
+// its anchor, SDL's own.
 void BM_ConvertSheetToNative(benchmark::State& state) {
   constexpr int kSide = 2048;
   std::vector<Uint32> from(kSide * kSide), to(kSide * kSide);

@@ -1,8 +1,9 @@
 #pragma once
 // Eight 32-bit pixels as one value: the compiler maps arithmetic on it onto
 // the processor's vector unit where it has one (SSE2, NEON) and onto plain
-// words where it has none, with the same results either way. Shared by the
-// backends' own drawing and picture conversion; engine-internal.
+// words where it has none, with the same results either way. Shared by a
+// texture's conversion of its picture and the backends' own drawing (which
+// sits above this layer); engine-internal.
 
 #include <SDL.h>
 
