@@ -3,12 +3,16 @@
 // off-screen surface): design points to output pixels through
 // the GLView's scale (y flipped: design y grows upwards, pixel y downwards),
 // triangles through SDL_RenderGeometry, nested clips as SDL clip rectangles,
-// and one SDL_Texture per Texture2D, made on first use and dropped when the
-// Texture2D is destroyed. With SDL's software renderer, positions are put on
-// whole pixels, so pictures that share an edge close up without a gap.
+// and an SDL_Texture of a Texture2D only when SDL itself draws it, made on
+// first use and dropped when the Texture2D is destroyed. With SDL's software
+// renderer, positions are put on whole pixels, so pictures that share an
+// edge close up without a gap, and each call takes its route from one table
+// (render/detail/DrawRoute): what the engine draws itself goes straight into
+// the output's pixels.
 //
-// Consecutive triangles with the same texture are sent to SDL in one batch;
-// a change of texture or clip, or the end of the frame, sends the batch.
+// Consecutive triangles with the same texture are sent to SDL in one batch,
+// and consecutive plain copies of one picture drawn as one; a change of
+// texture or clip, or the end of the frame, sends the batch.
 
 #include <SDL.h>
 
@@ -67,15 +71,16 @@ class SdlRenderer : public ReadableRenderer {
   SDL_FPoint toPixels(Vec2 point) const;
   SDL_Renderer* getSdlRenderer() const { return _renderer; }
   bool isValid() const { return _renderer != nullptr; }
-  // GPU-side textures held now (tools and tests).
+  // SDL's own textures held now (tools and tests).
   size_t getTextureCount() const { return _textures.size(); }
-  // Runs of triangles sent to SDL since the last beginFrame: one per change
-  // of texture or clip, and one per rectangle or fill drawn on its own.
+  // Runs of triangles sent to SDL, or of plain copies the engine drew, since
+  // the last beginFrame: one per change of texture or clip, and one per
+  // rectangle or fill drawn on its own.
   int getBatchCount() const { return _batches; }
   // Whether the software renderer takes its shortcuts (the default): turned
-  // rectangles, scaled or tinted upright ones and see-through upright fills
-  // drawn by the engine into the output's pixels where the backend hands
-  // them out (turned ones as SDL's rotated copies where it does not). Off,
+  // rectangles, upright ones and upright fills drawn by the engine into the
+  // output's pixels where the owner hands them out (turned ones as SDL's
+  // rotated copies where it does not). Off,
   // everything goes as triangles, as it does to an accelerated renderer;
   // tests draw both ways to compare, all routes at once or one of them.
   void setFastPaths(bool on) { _routes.enableAll(on); }
