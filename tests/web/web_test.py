@@ -259,15 +259,21 @@ class WebSite(unittest.TestCase):
     def test_menu_browser_and_range_pictures_match_the_desktops(self):
         if Image is None:
             self.skipTest("no Pillow (Debian's python3-pil)")
-        # The e2e layouts script as far as its range picture, at 1280 points.
+        # The e2e layouts script as far as its range picture, at 1280 points;
+        # then the range stays on show for the canvas's own picture.
         with open(os.path.join(ROOT, "tests", "e2e", "scripts", "layouts.script"), encoding="utf-8") as f:
             lines = f.read().replace("{next_page_x}", "1220").splitlines()
         end = next(i for i, line in enumerate(lines) if line.split("#")[0].split() == ["screenshot", "range"])
-        text = "\n".join(lines[:end + 1]) + "\n"
+        text = "\n".join(lines[:end + 1] + ["wait 100000"]) + "\n"
         with open(os.path.join(SITE, "scripts", "layouts-1280.script"), "w", encoding="utf-8") as f:
             f.write(text)
         b, page = self.open_page("?script=scripts/layouts-1280.script")
-        self.played(page)
+        page.wait_for(lambda: page.evaluate("typeof Module !== 'undefined' && Module.calledRun === true && "
+                                            "Module.FS.analyzePath('/screenshots/range.png').exists"),
+                      120, "the range's picture")
+        page.pump(0.3)
+        canvas = os.path.join(self.work, "canvas-range.png")
+        page.screenshot(canvas)
         for name in ("menu", "browser", "range"):
             with self.subTest(name):
                 path = os.path.join(self.work, "web-%s.png" % name)
@@ -275,13 +281,8 @@ class WebSite(unittest.TestCase):
                     out.write(page.read_file("/screenshots/%s.png" % name))
                 share = picture_difference(path, os.path.join(REFERENCES, "%s-1280.png" % name))
                 self.assertLessEqual(share, SHARE_TOLERANCE, "%s: %.4f of the pixels differ" % (name, share))
-        # What the canvas shows is that picture too: the menu in a page of its own.
-        b, page = self.open_page()
-        self.wait_for_menu(page)
-        page.pump(1.0)
-        path = os.path.join(self.work, "canvas-menu.png")
-        page.screenshot(path)
-        share = picture_difference(path, os.path.join(REFERENCES, "menu-1280.png"))
+        # What the canvas shows is that picture too.
+        share = picture_difference(canvas, os.path.join(REFERENCES, "range-1280.png"))
         self.assertLessEqual(share, SHARE_TOLERANCE, "the canvas: %.4f of the pixels differ" % share)
 
 
