@@ -214,9 +214,9 @@ class WebSite(unittest.TestCase):
                       [e.get("text") for e in after_menu(desktop)])
 
     # A new player opens the first pistol's range and shoots once, which
-    # stores the pistols' first unlock point; the page is reloaded in the
-    # frames right after. The same script then finds the browser's guide
-    # answered and the point kept.
+    # stores the pistols' first unlock point; the page is reloaded as soon as
+    # that frame is saved, the game still playing. The same script then
+    # finds the browser's guide answered and the point kept.
     def test_a_reload_mid_play_keeps_the_progress(self):
         script = self.site_script("reload.script")
         b, page = self.open_page("?script=%s&seed=1" % script)
@@ -229,8 +229,12 @@ class WebSite(unittest.TestCase):
             return [e["value"] for e in events if e["type"] == "setting" and e["key"] == "unlockScore_01"]
 
         page.wait_for(lambda: any(e["type"] == "vibrate" for e in page.events()), 30, "the shot")
+        shot = next(e["frame"] for e in page.events() if e["type"] == "vibrate")
+        # IndexedDB commits when the browser gets to it, a frame or two after
+        # the save is made at the shot frame's end: the reload comes the
+        # moment the page says that frame is saved.
+        page.wait_for(lambda: page.evaluate("Module.gunsimSavedThrough || 0") >= shot, 30, "the shot's save")
         first = page.events()
-        page.pump(0.05)  # a few frames: the store is saved by the end of the next
         page.console.clear()
         page.send("Page.reload")
         page.wait_for(lambda: len(stored_score(page.events())) >= 1, 30, "the range after the reload")

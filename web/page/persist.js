@@ -31,6 +31,13 @@
     });
     Object.keys(removed).forEach(function (path) { store.delete(path); });
     removed = {};
+    // Nothing more goes into it: the browser may commit at once.
+    if (transaction.commit) transaction.commit();
+    var through = Module.gunsimFrames || 0;
+    transaction.oncomplete = function () {
+      // The frames whose changes are now in IndexedDB (tests wait on it).
+      Module.gunsimSavedThrough = Math.max(Module.gunsimSavedThrough || 0, through);
+    };
     transaction.onerror = function (event) {
       console.error('gunsim: the settings could not be saved (' + why + '): ' + transaction.error);
       event.preventDefault();
