@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "core/Action.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
@@ -23,29 +25,59 @@ Scene* startScene(ge::testing::HeadlessDriver& driver) {
 
 // `range(0)` nodes, each running a sequence of moves, a rotation, a delay and
 // a callback (repeated so that every frame has work and parts keep changing).
-// The per-node counter is what must stay flat from 1,000 to 10,000 nodes.
+struct NodesRunningSequences {
+  std::vector<Node*> nodes;
+  int callbacks = 0;
+
+  NodesRunningSequences(ge::testing::HeadlessDriver& driver, int count) {
+    Scene* scene = startScene(driver);
+    for (int i = 0; i < count; ++i) {
+      Node* node = Node::create();
+      node->setPosition(static_cast<float>(i % 40) * 30, static_cast<float>(i / 40) * 28);
+      scene->addChild(node, i % 3);
+      const float d = 0.2f + static_cast<float>(i % 7) * 0.05f;
+      node->runAction(RepeatForever::create(Sequence::create(
+          {MoveBy::create(d, Vec2(10, 0)), RotateBy::create(d, 45), DelayTime::create(0.05f),
+           CallFunc::create([this] { ++callbacks; }), MoveBy::create(d, Vec2(-10, 0))})));
+      nodes.push_back(node);
+    }
+    driver.step();
+  }
+};
+
+void setPerNode(benchmark::State& state, size_t nodes) {
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(nodes));
+  state.counters["per_node"] = benchmark::Counter(static_cast<double>(nodes),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+
+// The per-node counter is what must stay flat from 1,000 to 10,000 nodes, and
+// is read against the bare loop below.
 void BM_FrameNodesRunningSequences(benchmark::State& state) {
   ge::testing::HeadlessDriver driver;
-  Scene* scene = startScene(driver);
-  const int nodes = static_cast<int>(state.range(0));
-  int callbacks = 0;
-  for (int i = 0; i < nodes; ++i) {
-    Node* node = Node::create();
-    node->setPosition(static_cast<float>(i % 40) * 30, static_cast<float>(i / 40) * 28);
-    scene->addChild(node, i % 3);
-    const float d = 0.2f + static_cast<float>(i % 7) * 0.05f;
-    node->runAction(RepeatForever::create(Sequence::create(
-        {MoveBy::create(d, Vec2(10, 0)), RotateBy::create(d, 45), DelayTime::create(0.05f),
-         CallFunc::create([&callbacks] { ++callbacks; }), MoveBy::create(d, Vec2(-10, 0))})));
-  }
-  driver.step();
+  NodesRunningSequences scene(driver, static_cast<int>(state.range(0)));
   for (auto _ : state) Director::getInstance()->mainLoop(1.0f / 60);
-  benchmark::DoNotOptimize(callbacks);
-  state.SetItemsProcessed(state.iterations() * nodes);
-  state.counters["per_node"] =
-      benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  benchmark::DoNotOptimize(scene.callbacks);
+  setPerNode(state, scene.nodes.size());
 }
 BENCHMARK(BM_FrameNodesRunningSequences)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The floor under a frame of the scene above: the same nodes, each moved once
+// by a plain loop with nothing scheduling it. A frame cannot cost less per node
+// than touching every node once.
+void BM_FrameNodesBareSetPositionLoop(benchmark::State& state) {
+  ge::testing::HeadlessDriver driver;
+  NodesRunningSequences scene(driver, static_cast<int>(state.range(0)));
+  float x = 0;
+  for (auto _ : state) {
+    x = x > 0 ? 0.0f : 0.5f;  // a new position every frame, so no call returns early
+    for (Node* node : scene.nodes) node->setPosition(node->getPositionX() + x, node->getPositionY());
+    benchmark::ClobberMemory();
+  }
+  setPerNode(state, scene.nodes.size());
+}
+BENCHMARK(BM_FrameNodesBareSetPositionLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // 200 one-by-one listeners on 200 buttons; each hit-tests the touch and none
 // claims it, so every listener hears the touch's begin.

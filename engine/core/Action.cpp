@@ -254,19 +254,26 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
   return makeAction<Sequence>([&](Sequence& a) {
-    retainParts(actions, a._actions);
+    std::vector<FiniteTimeAction*> parts;
+    retainParts(actions, parts);
     double end = 0;
-    for (const FiniteTimeAction* part : a._actions) {
+    for (FiniteTimeAction* part : parts) {
       end += part->getDuration();
-      a._ends.push_back(static_cast<float>(end));
+      a._parts.push_back({part, static_cast<float>(end)});
     }
     return a.initWithDuration(static_cast<float>(end));
   });
 }
 
-Sequence* Sequence::clone() const { return create(cloneParts(_actions)); }
+Sequence* Sequence::clone() const {
+  std::vector<FiniteTimeAction*> actions;
+  for (const Part& part : _parts) actions.push_back(part.action);
+  return create(cloneParts(actions));
+}
 
-Sequence::~Sequence() { releaseParts(_actions); }
+Sequence::~Sequence() {
+  for (const Part& part : _parts) part.action->release();
+}
 
 void Sequence::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -274,33 +281,34 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
-  if (_current >= 0 && _current < static_cast<int>(_actions.size())) _actions[_current]->stop();
-  _current = static_cast<int>(_actions.size());
+  if (_current >= 0 && _current < static_cast<int>(_parts.size())) _parts[_current].action->stop();
+  _current = static_cast<int>(_parts.size());
   ActionInterval::stop();
 }
 
 void Sequence::update(float t) {
-  const int count = static_cast<int>(_actions.size());
+  const int count = static_cast<int>(_parts.size());
   if (_current >= count) return;
   if (_current < 0) {
     _current = 0;
     if (count == 0) return;
-    _actions[0]->startWithTarget(_target);
+    _parts[0].action->startWithTarget(_target);
   }
   const double now = t >= 1 ? _duration : static_cast<double>(t) * _duration;
   const double epsilon = timeEpsilon(_duration);
   // Each part reached by `now` ends on this frame (instant parts included),
   // then the next one starts and is brought to its own time.
   while (_target) {
-    FiniteTimeAction* part = _actions[_current];
-    const double begin = _current > 0 ? _ends[_current - 1] : 0.0;
-    const double length = _ends[_current] - begin;
-    const bool reached = t >= 1 || now + epsilon >= _ends[_current];
+    FiniteTimeAction* part = _parts[_current].action;
+    const double begin = _current > 0 ? _parts[_current - 1].end : 0.0;
+    const double end = _parts[_current].end;
+    const double length = end - begin;
+    const bool reached = t >= 1 || now + epsilon >= end;
     part->update(reached || length <= 0 ? 1.0f : clamp01((now - begin) / length));
     if (!_target || !reached) return;  // stopped from inside the part, or still running
     part->stop();
     if (++_current == count) return;
-    _actions[_current]->startWithTarget(_target);
+    _parts[_current].action->startWithTarget(_target);
   }
 }
 

@@ -188,9 +188,14 @@ class Sequence : public ActionInterval {
   void stop() override;
   void update(float t) override;
  protected:
-  std::vector<FiniteTimeAction*> _actions;  // retained
+  // A part and the time it ends, side by side: a frame reads both, and one
+  // list is one cache line less per sequence than two.
+  struct Part {
+    FiniteTimeAction* action;  // retained
+    float end;
+  };
+  std::vector<Part> _parts;
   int _current = -1;
-  std::vector<float> _ends;
 };
 // Runs its actions together; lasts as long as the longest.
 class Spawn : public ActionInterval {

@@ -95,6 +95,7 @@ void ActionManager::update(float dt) {
   std::vector<RefPtr<Action>> snapshot = std::move(_snapshot);
   const size_t count = _elements.size();  // targets added during the update wait for the next frame
   for (size_t slot = 0; slot < count; ++slot) {
+    prefetchAhead(slot, count);
     const Element& element = _elements[slot];
     if (element.target && !element.paused) updateSlot(slot, dt, snapshot);
   }
@@ -103,31 +104,59 @@ void ActionManager::update(float dt) {
   if (_dead > 0) compact();
 }
 
+void ActionManager::prefetchAhead(size_t slot, size_t count) const {
+  // A step is a chain of dependent loads (slot, action list, action, node):
+  // each of them a cache miss once the targets outgrow the cache. Asking for
+  // the next slots' lines early lets those misses overlap this slot's work.
+  constexpr size_t kListsAhead = 8;
+  constexpr size_t kObjectsAhead = 4;
+  if (slot + kListsAhead < count) __builtin_prefetch(_elements[slot + kListsAhead].actions.data());
+  if (slot + kObjectsAhead < count) {
+    const Element& ahead = _elements[slot + kObjectsAhead];
+    __builtin_prefetch(ahead.target);
+    if (!ahead.actions.empty()) __builtin_prefetch(ahead.actions.front().get());
+  }
+}
+
 void ActionManager::updateSlot(size_t slot, float dt, std::vector<RefPtr<Action>>& snapshot) {
   // The target and the actions are held for the whole step: an action may
   // remove its node from the tree (RemoveSelf) or stop every action of it.
-  // Steps may add targets (the vector may move), so the element is looked up
-  // again after each one; once the slot has died, by target as a new one may
-  // have taken its place.
   Node* target = const_cast<Node*>(_elements[slot].target);
   RefPtr<Node> keepTarget(target);
+  if (_elements[slot].actions.size() == 1) {
+    // Nothing runs before the only action in this step, so it needs no
+    // snapshot and no check that it is still there.
+    const RefPtr<Action> action = _elements[slot].actions.front();
+    action->step(dt);
+    if (action->isDone()) finish(slot, target, action.get());
+    return;
+  }
   snapshot.assign(_elements[slot].actions.begin(), _elements[slot].actions.end());
-  auto current = [&]() -> Element* { return _elements[slot].target == target ? &_elements[slot] : find(target); };
   for (const RefPtr<Action>& action : snapshot) {
-    Element* element = current();
+    Element* element = current(slot, target);
     if (!element || element->paused) break;
     auto& list = element->actions;
     if (std::find(list.begin(), list.end(), action) == list.end()) continue;
     action->step(dt);
-    if (!action->isDone()) continue;
-    element = current();
-    if (element && detach(action.get(), *element)) {
-      action->stop();
-      auto it = _slots.find(target);
-      if (it != _slots.end()) eraseIfEmpty(it->second);
-    }
+    if (action->isDone()) finish(slot, target, action.get());
   }
   snapshot.clear();
+}
+
+ActionManager::Element* ActionManager::current(size_t slot, const Node* target) {
+  // Steps may add targets (the vector may move), so the element is looked up
+  // again after each one; once the slot has died, by target as a new one may
+  // have taken its place.
+  return _elements[slot].target == target ? &_elements[slot] : find(target);
+}
+
+void ActionManager::finish(size_t slot, const Node* target, Action* action) {
+  Element* element = current(slot, target);
+  if (element && detach(action, *element)) {
+    action->stop();
+    auto it = _slots.find(target);
+    if (it != _slots.end()) eraseIfEmpty(it->second);
+  }
 }
 
 ActionManager::Element* ActionManager::find(const Node* target) {

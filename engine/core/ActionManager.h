@@ -51,7 +51,12 @@ class ActionManager {
   };
   Element* find(const Node* target);
   const Element* find(const Node* target) const;
+  void prefetchAhead(size_t slot, size_t count) const;
   void updateSlot(size_t slot, float dt, std::vector<RefPtr<Action>>& snapshot);
+  // The live element of the target stepped in `slot`, wherever it is now.
+  Element* current(size_t slot, const Node* target);
+  // Takes a done action off its target and stops it, if nothing else did.
+  void finish(size_t slot, const Node* target, Action* action);
   // Drops the action from the element's list (no stop); true when it was there.
   static bool detach(Action* action, Element& element);
   // Empties the target's slot and forgets it; the slot stays until compaction.

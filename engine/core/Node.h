@@ -207,20 +207,22 @@ class Node : public Ref {
   // The children with a reference held, for walks that callbacks may change.
   std::vector<RefPtr<Node>> childrenSnapshot() const;
 
+  // What actions change every frame comes first, in the cache line the
+  // virtual call and the reference count already bring in.
+  Vec2 _position;
+  float _scaleX = 1.0f;
+  float _scaleY = 1.0f;
+  float _rotation = 0.0f;
+  mutable bool _transformDirty = true;
+  Vec2 _anchorPoint;
+  Size _contentSize;
+  mutable AffineTransform _transform;
+
   Node* _parent = nullptr;
   std::vector<Node*> _children;
   bool _childrenOrderDirty = false;
   int _localZOrder = 0;
   unsigned _orderOfArrival = 0;
-
-  Vec2 _position;
-  Vec2 _anchorPoint;
-  Size _contentSize;
-  float _scaleX = 1.0f;
-  float _scaleY = 1.0f;
-  float _rotation = 0.0f;
-  mutable AffineTransform _transform;
-  mutable bool _transformDirty = true;
 
   bool _visible = true;
   uint8_t _opacity = 255;

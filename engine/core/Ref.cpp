@@ -7,16 +7,12 @@ namespace ge {
 
 Ref::~Ref() = default;
 
-void Ref::retain() {
-  GE_EXPECT(_referenceCount > 0, "retain of an object that has no reference left");
-  ++_referenceCount;
-}
+void Ref::refuseRetain() { GE_EXPECT(false, "retain of an object that has no reference left"); }
 
-void Ref::release() {
+void Ref::refuseRelease() const {
   GE_EXPECT(_referenceCount > 0, "release of an object that has no reference left");
   GE_EXPECT(_referenceCount > _autoreleaseCount,
             "over-release: the object's last references belong to an autorelease pool");
-  if (--_referenceCount == 0) delete this;
 }
 
 Ref* Ref::autorelease() {

@@ -18,10 +18,18 @@ class Ref {
   Ref& operator=(const Ref&) = delete;
   virtual ~Ref();
 
-  void retain();
+  // Inline: every frame retains and releases each running node and action
+  // once, so a call here is paid per node; only the failed checks are out of line.
+  void retain() {
+    if (_referenceCount == 0) [[unlikely]] refuseRetain();
+    ++_referenceCount;
+  }
   // Drops one reference; deletes the object when none is left. Releasing an
   // object that has no reference left is a programmer error (asserted).
-  void release();
+  void release() {
+    if (_referenceCount <= _autoreleaseCount) [[unlikely]] refuseRelease();
+    if (--_referenceCount == 0) delete this;
+  }
   // Hands one reference to the current thread's autorelease pool.
   Ref* autorelease();
   unsigned getReferenceCount() const { return _referenceCount; }
@@ -31,6 +39,8 @@ class Ref {
 
  private:
   friend class AutoreleasePool;
+  static void refuseRetain();
+  void refuseRelease() const;
   unsigned _referenceCount = 1;
   // References held by autorelease pools: dropping the count to zero while a
   // pool still holds one is an over-release caught at the release, not later.

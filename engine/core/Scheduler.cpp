@@ -22,6 +22,10 @@ struct Scheduler::Timer {
   unsigned timesExecuted = 0;
   bool inDelay = false;
   bool removed = false;
+  // The target's entry in _paused: read every frame, so held rather than
+  // looked up. Entries outlive the timers that point at them (a target is
+  // forgotten only with all its timers taken out).
+  const bool* paused = nullptr;
 };
 
 struct Scheduler::Update {
@@ -29,6 +33,7 @@ struct Scheduler::Update {
   void* target = nullptr;
   int priority = 0;
   bool removed = false;
+  const bool* paused = nullptr;  // as for timers
 };
 
 Scheduler::Scheduler() = default;
@@ -49,9 +54,9 @@ void Scheduler::schedule(SchedulerFunc callback, void* target, float interval, u
   timer->delay = std::max(0.0f, delay);
   timer->repeat = repeat;
   timer->inDelay = delay > 0;
+  timer->paused = &_paused.try_emplace(target, paused).first->second;
   _timersByTarget[target].push_back(timer.get());
   _timers.push_back(std::move(timer));
-  _paused.try_emplace(target, paused);
 }
 
 void Scheduler::schedule(SchedulerFunc callback, void* target, float interval, bool paused,
@@ -101,10 +106,10 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Schedule
   entry->callback = std::move(update);
   entry->target = target;
   entry->priority = priority;
+  entry->paused = &_paused.try_emplace(target, paused).first->second;
   auto pos = std::upper_bound(_updates.begin(), _updates.end(), priority,
                               [](int p, const std::shared_ptr<Update>& u) { return p < u->priority; });
   _updates.insert(pos, std::move(entry));
-  _paused.try_emplace(target, paused);
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
@@ -154,14 +159,24 @@ void Scheduler::performFunctionInMainThread(std::function<void()> fn) {
 void Scheduler::update(float dt) {
   dt *= _timeScale;
   runMainThreadFunctions();
+  // While dispatching, entries are only flagged as taken out and swept
+  // afterwards, so none is destroyed or moved off the heap during the walk
+  // and plain pointers hold them. Updates may be inserted anywhere (by
+  // priority), so they are walked from a list of the frame's start; timers
+  // are only appended, so they are walked in place up to the count the frame
+  // began with. Neither list allocates or counts references per frame.
   _dispatching = true;
-  const std::vector<std::shared_ptr<Update>> updates = _updates;
-  for (const auto& entry : updates) {
-    if (!entry->removed && !isTargetPaused(entry->target)) entry->callback(dt);
+  std::vector<Update*> updates = std::move(_updatesThisFrame);
+  updates.clear();
+  for (const auto& entry : _updates) updates.push_back(entry.get());
+  for (Update* entry : updates) {
+    if (!entry->removed && !*entry->paused) entry->callback(dt);
   }
-  const std::vector<std::shared_ptr<Timer>> timers = _timers;
-  for (const auto& timer : timers) {
-    if (!timer->removed && !isTargetPaused(timer->target)) advance(*timer, dt);
+  _updatesThisFrame = std::move(updates);
+  const size_t timers = _timers.size();
+  for (size_t i = 0; i < timers; ++i) {
+    Timer& timer = *_timers[i];
+    if (!timer.removed && !*timer.paused) advance(timer, dt);
   }
   _dispatching = false;
   purgeRemoved();
@@ -203,8 +218,8 @@ void Scheduler::fire(Timer& timer, float dt) {
   ++timer.timesExecuted;
   const bool last = timer.repeat != kRepeatForever && timer.timesExecuted > timer.repeat;
   if (last) markRemoved(timer);  // before the call, so the callback may schedule the key again
-  // The snapshot in update() keeps the timer, and so its callback, alive even
-  // when the callback unschedules it.
+  // The timer, and so its callback, stays alive even when the callback
+  // unschedules it: update() sweeps taken-out timers only after the walk.
   timer.callback(dt);
 }
 

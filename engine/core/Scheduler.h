@@ -72,6 +72,7 @@ class Scheduler {
   std::unordered_map<void*, std::vector<Timer*>> _timersByTarget;  // the live ones
   size_t _removedTimers = 0;  // still in _timers
   std::vector<std::shared_ptr<Update>> _updates;
+  std::vector<Update*> _updatesThisFrame;  // reused by update()
   std::unordered_map<void*, bool> _paused;
   std::mutex _mainThreadMutex;
   std::vector<std::function<void()>> _mainThreadFunctions;
