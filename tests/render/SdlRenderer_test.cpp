@@ -22,6 +22,39 @@
 namespace ge {
 namespace {
 
+// SDL's own blitter for an untinted see-through picture rounds differently
+// off x86-64 (other code, other sums); the engine keeps the x86-64 sums, so
+// elsewhere each blend may leave a channel up to 2 away from SDL's.
+#if defined(__x86_64__)
+constexpr int kSlackPerBlend = 0;
+#else
+constexpr int kSlackPerBlend = 2;
+#endif
+
+bool sameWithinSlack(Uint32 a, Uint32 b, int blends = 1) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int apart = std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
+    if (apart > kSlackPerBlend * blends) return false;
+  }
+  return true;
+}
+
+// Rows of two frames of one size that differ by more than `blends` blends' slack.
+int rowsDifferingBeyondSlack(const SDL_Surface* a, const SDL_Surface* b, int blends) {
+  int rows = 0;
+  for (int y = 0; y < a->h; ++y) {
+    bool same = true;
+    for (int x = 0; x < a->w && same; ++x) {
+      Uint32 pa = 0, pb = 0;
+      std::memcpy(&pa, static_cast<const uint8_t*>(a->pixels) + y * a->pitch + x * 4, 4);
+      std::memcpy(&pb, static_cast<const uint8_t*>(b->pixels) + y * b->pitch + x * 4, 4);
+      same = sameWithinSlack(pa, pb, blends);
+    }
+    rows += same ? 0 : 1;
+  }
+  return rows;
+}
+
 using namespace rendertest;
 using namespace detail;
 
@@ -262,7 +295,7 @@ TEST(UprightCopyTest, ScaledTintedAndFadedPicturesLeaveTheSamePixelsAsSdlsOwnCop
         Uint32 pa = 0, pb = 0;
         std::memcpy(&pa, static_cast<const uint8_t*>(a->pixels) + y * a->pitch + x * 4, 4);
         std::memcpy(&pb, static_cast<const uint8_t*>(b->pixels) + y * b->pitch + x * 4, 4);
-        differing += pa != pb ? 1 : 0;
+        differing += sameWithinSlack(pa, pb) ? 0 : 1;
         drawn += pb != Uint32(background.r | background.g << 8 | background.b << 16 | 0xff000000u) ? 1 : 0;
       }
     }
@@ -315,12 +348,8 @@ TEST(PlainCopyTest, PlainSpritesLeaveSdlsPixelsFromTheOnePicture) {
     ASSERT_FALSE(sdls.isNull());
     const SDL_Surface* a = ours.getSurface();
     const SDL_Surface* b = sdls.getSurface();
-    int differing = 0;
-    for (int y = 0; y < a->h; ++y) {
-      differing += std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
-                               static_cast<const uint8_t*>(b->pixels) + y * b->pitch, a->w * 4) != 0;
-    }
-    EXPECT_EQ(differing, 0) << "rows that differ";
+    // Each sprite overlaps the one before it: a pixel is blended at most twice.
+    EXPECT_EQ(rowsDifferingBeyondSlack(a, b, 2), 0) << "rows that differ";
   }
 }
 
