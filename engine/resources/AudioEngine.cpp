@@ -113,8 +113,20 @@ void AudioEngine::setObserver(Observer observer) { _observer = std::move(observe
 bool AudioEngine::ensureOpen() {
   if (_initialised) return _open;
   _initialised = true;
+  if (openDevice(true)) return true;
+  // On the playback clock, which effects still sound and when each stops
+  // must not depend on the machine: without a device, SDL's silent one keeps
+  // the same account of them that a headless run keeps.
+  if (!playbackClock()) return false;
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  const bool opened = openDevice(false);
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  return opened;
+}
+
+bool AudioEngine::openDevice(bool sayWhy) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    logMachine(LogPriority::Warn, "AUDIO", "cannot start SDL audio (%s); sounds are silent", SDL_GetError());
+    if (sayWhy) logMachine(LogPriority::Warn, "AUDIO", "cannot start SDL audio (%s); sounds are silent", SDL_GetError());
     return false;
   }
   int wanted = MIX_INIT_OGG | MIX_INIT_MP3;
@@ -122,7 +134,9 @@ bool AudioEngine::ensureOpen() {
     logMachine(LogPriority::Warn, "AUDIO", "some decoders are missing: %s", Mix_GetError());
   }
   if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    logMachine(LogPriority::Warn, "AUDIO", "cannot open the audio device (%s); sounds are silent", Mix_GetError());
+    if (sayWhy) {
+      logMachine(LogPriority::Warn, "AUDIO", "cannot open the audio device (%s); sounds are silent", Mix_GetError());
+    }
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;

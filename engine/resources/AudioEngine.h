@@ -85,6 +85,8 @@ class AudioEngine {
   };
 
   bool ensureOpen();
+  // `sayWhy`: a failure is the machine's news (the silent fallback's is not).
+  bool openDevice(bool sayWhy);
   void close();
   static Data readSource(const std::string& file);
   bool canPlay(const std::string& file);

@@ -256,5 +256,26 @@ TEST_F(AudioEngineWithoutDevice, StillHandsOutIdsAndReports) {
   EXPECT_EQ(events[2].id, loop);
 }
 
+// On the playback clock a run without a device keeps the same account of its
+// effects as one with a device: a one-shot sounds until its end on the clock,
+// and stopping it before then is reported.
+TEST_F(AudioEngineWithoutDevice, OnThePlaybackClockEffectsEndAsWithADevice) {
+  double now = 0;
+  AudioEngine::setPlaybackClock([&now] { return now; });
+  LogTap tap;
+  const unsigned shot = audio().playEffect("tone.ogg");
+  EXPECT_TRUE(tap.contains("AUDIO: cannot start SDL audio"));
+  EXPECT_TRUE(audio().isEffectPlaying(shot));
+  audio().stopEffect(shot);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].action, Action::Stop);
+  const unsigned ended = audio().playEffect("tone.ogg");
+  now = 60;
+  EXPECT_FALSE(audio().isEffectPlaying(ended));
+  audio().stopEffect(ended);
+  EXPECT_EQ(events.size(), 3u) << "an effect that has ended is not stopped again";
+  AudioEngine::setPlaybackClock({});
+}
+
 }  // namespace
 }  // namespace ge
