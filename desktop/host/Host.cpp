@@ -26,6 +26,7 @@
 #include "StopSignals.h"
 #include "TreeDump.h"
 #include "UsageError.h"
+#include "ViewInput.h"
 #include "core/Application.h"
 #include "core/AutoreleasePool.h"
 #include "core/Clock.h"
@@ -48,7 +49,6 @@ namespace {
 
 constexpr const char* kViewName = "gunsim";
 constexpr unsigned long kFramesPerSecond = 60;
-constexpr int kBackKey = static_cast<int>(ge::EventKeyboard::KeyCode::KEY_BACK);
 // Whole ticks, rounded up, so that no frame is shorter than 1/60 s: four
 // frames are then at least the shot gate's 1/15 s, and a gun that repeats
 // every four frames fires every time, as it does on a phone.
@@ -325,37 +325,18 @@ ScriptTarget& Host::input() { return _recorder ? static_cast<ScriptTarget&>(*_re
 
 // --- ScriptTarget -------------------------------------------------------------------
 
-// Script coordinates are pixels of the frame (of a window of --size), so a
-// script, or a recording made in a resized window, means the same at any
-// window size.
-void Host::touch(TouchPhase phase, Point at, int id) {
-  const std::vector<int> ids{id};
-  const std::vector<ge::Vec2> pixels{_view->frameToWindow(ge::Vec2(at.x, at.y))};
-  switch (phase) {
-    case TouchPhase::Down: _view->handleTouchesBegin(ids, pixels); break;
-    case TouchPhase::Move: _view->handleTouchesMove(ids, pixels); break;
-    case TouchPhase::Up: _view->handleTouchesEnd(ids, pixels); break;
-    case TouchPhase::Cancel: _view->handleTouchesCancel(ids, pixels); break;
-  }
-}
+void Host::touch(TouchPhase phase, Point at, int id) { touchInFrame(*_view, phase, at, id); }
 
 void Host::keyBack() {
   keyBackHeld(true);
   keyBackHeld(false);
 }
 
-void Host::keyBackHeld(bool pressed) { _view->handleKey(kBackKey, pressed); }
+void Host::keyBackHeld(bool pressed) { holdBackKey(*_view, pressed); }
 
-void Host::windowTouch(TouchPhase phase, Point at, int id) {
-  const ge::Vec2 frame = _view->windowToFrame(ge::Vec2(at.x, at.y));
-  input().touch(phase, Point{frame.x, frame.y}, id);
-}
+void Host::windowTouch(TouchPhase phase, Point at, int id) { input().touch(phase, windowToFrame(*_view, at), id); }
 
-// The design stays what the launch made it (a phone's screen never changes);
-// the frame is fitted into the new window, and the next frame is drawn at it.
-void Host::windowResized(int width, int height) {
-  if (width > 0 && height > 0) _view->setWindowSize(static_cast<float>(width), static_cast<float>(height));
-}
+void Host::windowResized(int width, int height) { resizeWindow(*_view, width, height); }
 
 // The app is either in front or not: a second notice of the same is dropped.
 void Host::background() {
@@ -404,11 +385,7 @@ void Host::dumpTree() {
 }
 
 std::optional<Point> Host::memberCentre(const std::string& name, int nth) {
-  ge::Node* node = findShownMember(ge::Director::getInstance()->getRunningScene(), name, nth);
-  if (node == nullptr) return std::nullopt;
-  const ge::Rect box = worldBox(*node);
-  const ge::Vec2 pixels = _view->windowToFrame(_view->pointsToPixels(ge::Vec2(box.getMidX(), box.getMidY())));
-  return Point{pixels.x, pixels.y};
+  return shownMemberCentre(*_view, name, nth);
 }
 
 }  // namespace gunsim

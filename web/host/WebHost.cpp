@@ -22,6 +22,7 @@
 #include "Startup.h"
 #include "TreeDump.h"
 #include "UsageError.h"
+#include "ViewInput.h"
 #include "core/Application.h"
 #include "core/AutoreleasePool.h"
 #include "core/Clock.h"
@@ -44,7 +45,6 @@ namespace {
 constexpr const char* kViewName = "gunsim";
 constexpr unsigned long kFramesPerSecond = 60;
 constexpr double kFrameMs = 1000.0 / kFramesPerSecond;
-constexpr int kBackKey = static_cast<int>(ge::EventKeyboard::KeyCode::KEY_BACK);
 // As the desktop host counts them: whole ticks, rounded up, so that four
 // frames are never less than the gun's 1/15 s shot gate.
 constexpr long kTicksPerFrame = (ge::kClocksPerSecond + kFramesPerSecond - 1) / kFramesPerSecond;
@@ -227,28 +227,18 @@ void WebHost::pageHidden(bool hidden) {
 // The browser's back button is the phone's back key, pressed and let go.
 void WebHost::pageBack() {
   if (_ended) return;
-  _view->handleKey(kBackKey, true);
-  _view->handleKey(kBackKey, false);
+  keyBack();
 }
 
 void WebHost::pageResized(int width, int height) { windowResized(width, height); }
 
 // --- ScriptTarget: as the desktop host does it ---------------------------------------
 
-void WebHost::touch(TouchPhase phase, Point at, int id) {
-  const std::vector<int> ids{id};
-  const std::vector<ge::Vec2> pixels{_view->frameToWindow(ge::Vec2(at.x, at.y))};
-  switch (phase) {
-    case TouchPhase::Down: _view->handleTouchesBegin(ids, pixels); break;
-    case TouchPhase::Move: _view->handleTouchesMove(ids, pixels); break;
-    case TouchPhase::Up: _view->handleTouchesEnd(ids, pixels); break;
-    case TouchPhase::Cancel: _view->handleTouchesCancel(ids, pixels); break;
-  }
-}
+void WebHost::touch(TouchPhase phase, Point at, int id) { touchInFrame(*_view, phase, at, id); }
 
 void WebHost::keyBack() {
-  _view->handleKey(kBackKey, true);
-  _view->handleKey(kBackKey, false);
+  holdBackKey(*_view, true);
+  holdBackKey(*_view, false);
 }
 
 void WebHost::background() {
@@ -272,24 +262,15 @@ void WebHost::screenshot(const std::string& fileName) {
 void WebHost::dumpTree() { gunsim::dumpTree(ge::Director::getInstance()->getRunningScene(), *_log, withTrailingSlash(_folders.assets)); }
 
 std::optional<Point> WebHost::memberCentre(const std::string& name, int nth) {
-  ge::Node* node = findShownMember(ge::Director::getInstance()->getRunningScene(), name, nth);
-  if (node == nullptr) return std::nullopt;
-  const ge::Rect box = worldBox(*node);
-  const ge::Vec2 pixels = _view->windowToFrame(_view->pointsToPixels(ge::Vec2(box.getMidX(), box.getMidY())));
-  return Point{pixels.x, pixels.y};
+  return shownMemberCentre(*_view, name, nth);
 }
 
 // --- WindowEvents ------------------------------------------------------------------------
 
-void WebHost::windowTouch(TouchPhase phase, Point at, int id) {
-  const ge::Vec2 frame = _view->windowToFrame(ge::Vec2(at.x, at.y));
-  touch(phase, Point{frame.x, frame.y}, id);
-}
+void WebHost::windowTouch(TouchPhase phase, Point at, int id) { touch(phase, windowToFrame(*_view, at), id); }
 
-void WebHost::windowBackKey(bool pressed) { _view->handleKey(kBackKey, pressed); }
+void WebHost::windowBackKey(bool pressed) { holdBackKey(*_view, pressed); }
 
-void WebHost::windowResized(int width, int height) {
-  if (width > 0 && height > 0) _view->setWindowSize(static_cast<float>(width), static_cast<float>(height));
-}
+void WebHost::windowResized(int width, int height) { resizeWindow(*_view, width, height); }
 
 }  // namespace gunsim
