@@ -11,8 +11,15 @@ category's walk; each file the launch checks on its own, since it stops the
 run before anything else is read. A failing group names its files; damage
 them one by one by hand to find the one.
 
+The suite's form damages each group two ways of the four: one that takes
+the file away (deleted or emptied) and one that spoils what is in it (cut in
+half or random), alternating from group to group, so every group and every
+kind of damage is run and the four entries together cost half the whole
+sweep. SWEEP_ALL=1 damages every group all four ways.
+
 Run one kind:  GUNSIM=... GUNSIM_ASSETS=... GUNSIM_PACKED=... python3 sweep.py Deleted
 All kinds:     python3 sweep.py
+The whole sweep: SWEEP_ALL=1 python3 sweep.py
 """
 
 import os
@@ -27,6 +34,7 @@ from concurrent.futures import ThreadPoolExecutor
 import e2elib
 
 PARALLEL = int(os.environ.get("SWEEP_PARALLEL", "3"))
+EVERY_GROUP = os.environ.get("SWEEP_ALL", "0") == "1"
 TIMEOUT = 180
 CATEGORIES = ["01", "02", "03", "04", "05", "06", "07", "08"]
 # Checked by the host before the launch: each on its own, or it would hide the rest.
@@ -142,6 +150,7 @@ def outcome_problem(status, err):
 
 class Sweep:
     KIND = None
+    PARITY = None  # the groups, by number, this kind damages in the suite's form
 
     @classmethod
     def setUpClass(cls):
@@ -159,8 +168,9 @@ class Sweep:
         with open(scripts["gun"], "w") as f:
             f.write(gun_script())
         cls.scripts = scripts
+        numbered = [(n, case) for n, case in enumerate(cases) if EVERY_GROUP or n % 2 == cls.PARITY]
         with ThreadPoolExecutor(PARALLEL) as pool:
-            cls.results = list(pool.map(cls.run_case, enumerate(cases)))
+            cls.results = list(pool.map(cls.run_case, numbered))
         cls.controls = [cls.run_case((f"control-{tree}", (tree, source, ("undamaged", [], "01", None))))
                         for tree, source in (("loose", e2elib.ASSETS), ("packed", e2elib.PACKED))]
         ended = {}
@@ -208,18 +218,22 @@ class Sweep:
 
 class Deleted(Sweep, unittest.TestCase):
     KIND = "deleted"
+    PARITY = 0
 
 
 class Emptied(Sweep, unittest.TestCase):
     KIND = "emptied"
+    PARITY = 1
 
 
 class Halved(Sweep, unittest.TestCase):
     KIND = "halved"
+    PARITY = 1
 
 
 class Random(Sweep, unittest.TestCase):
     KIND = "random"
+    PARITY = 0
 
 
 if __name__ == "__main__":
