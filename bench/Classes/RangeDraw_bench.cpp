@@ -1,9 +1,10 @@
 // One software-drawn frame of the demo pistol's range at 1280 x 720, at rest
-// and with 30 shells in the air, beside its anchor: a bare SDL2 program that
+// and with 30 shells in the air, beside two anchors: a bare SDL2 program that
 // draws the same visible quads straight with SDL_RenderCopy (upright) and
 // SDL_RenderCopyEx (turned) into a surface of SDL's native ARGB8888, with
-// nothing else to do. The quads are the ones the engine drew in the frame
-// before, recorded once, so both sides draw the same picture.
+// nothing else to do, and the machine's limit, a memcpy that touches as many
+// bytes as the frame's pixels do. The quads are the ones the engine drew in
+// the frame before, recorded once, so every side draws the same picture.
 //
 // Ours is the whole draw: the scene walked, vertices made, everything the
 // renderer decides, the pixels filled. Compare CPU time (the machine is
@@ -13,7 +14,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -126,6 +131,9 @@ class Anchor {
     return n;
   }
   int skipped = 0;  // neither a rectangle copy nor a rectangle fill
+  int scaled = 0;   // copies SDL scales (so does the engine)
+  // The frame's clear writes every pixel.
+  double bytesTouched = static_cast<double>(kWide) * kHigh * 4;
 
  private:
   struct Op {
@@ -155,11 +163,54 @@ class Anchor {
         ++skipped;
         continue;
       }
-      // As a careful SDL program would, an opaque picture drawn at full alpha is copied without blending.
-      const bool opaque = call.texture != nullptr && isOpaque(call.texture->getSurface()) && copy->color.a == 255;
+      onWholePixels(*copy);
+      if (call.texture != nullptr && (copy->destination.w != copy->source.w || copy->destination.h != copy->source.h)) {
+        ++scaled;
+      }
+      bytesTouched += touchedBy(*copy, call.texture == nullptr ? 0 : 4, opaqueCopy(call.texture, *copy));
       _ops.push_back(Op{call.texture ? textureFor(call.texture) : nullptr, *copy,
-                        opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND});
+                        opaqueCopy(call.texture, *copy) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND});
     }
+  }
+  // As a careful SDL program would, an opaque picture drawn at full alpha is copied without blending.
+  static bool opaqueCopy(const ge::Texture2D* texture, const ge::detail::RectCopy& copy) {
+    return texture != nullptr && isOpaque(texture->getSurface()) && copy.color.a == 255;
+  }
+  // SDL places a copy on whole pixels by cutting its float rectangle down:
+  // a width a rounding error leaves at 899.998 sends a 900-texel copy down
+  // SDL's scaling blitter. The engine rounds an upright copy's corners to
+  // the nearest pixel; so does the anchor, and a turned copy keeps its
+  // centre with its size rounded, so that SDL scales only what the engine
+  // scales too.
+  static void onWholePixels(ge::detail::RectCopy& copy) {
+    SDL_FRect& d = copy.destination;
+    if (copy.upright()) {
+      const float left = std::round(d.x), top = std::round(d.y);
+      d = SDL_FRect{left, top, std::round(d.x + d.w) - left, std::round(d.y + d.h) - top};
+      return;
+    }
+    const float centreX = d.x + d.w / 2, centreY = d.y + d.h / 2;
+    d.w = std::round(d.w), d.h = std::round(d.h);
+    d.x = std::round(centreX - d.w / 2), d.y = std::round(centreY - d.h / 2);
+  }
+  // Bytes read and written: each output pixel covered is written, and read
+  // first where it is blended; each texel shown is read (a shrunk copy reads
+  // no more texels than it covers pixels). A turned copy counts the share of
+  // its turned rectangle's bounds that lies inside the output.
+  static double touchedBy(const ge::detail::RectCopy& copy, int texelBytes, bool opaque) {
+    const SDL_FRect& d = copy.destination;
+    const double area = static_cast<double>(d.w) * d.h;
+    const double turn = copy.angle.radians();
+    const double reachX = std::fabs(std::cos(turn)) * d.w + std::fabs(std::sin(turn)) * d.h;
+    const double reachY = std::fabs(std::sin(turn)) * d.w + std::fabs(std::cos(turn)) * d.h;
+    const double cx = d.x + d.w / 2.0, cy = d.y + d.h / 2.0;
+    auto inside = [](double from, double to, double limit) { return std::max(0.0, std::min(to, limit) - std::max(from, 0.0)); };
+    const double bounds = reachX * reachY;
+    const double shown = bounds <= 0 ? 0
+                                     : area * inside(cx - reachX / 2, cx + reachX / 2, kWide) *
+                                           inside(cy - reachY / 2, cy + reachY / 2, kHigh) / bounds;
+    const double texels = std::min(shown, static_cast<double>(copy.source.w) * copy.source.h * shown / area);
+    return shown * 4 * (opaque ? 1 : 2) + texels * texelBytes;
   }
   static bool isOpaque(const SDL_Surface* picture) {
     for (int y = 0; y < picture->h; ++y) {
@@ -186,30 +237,59 @@ class Anchor {
   std::vector<Op> _ops;
 };
 
-void rangeFrame(benchmark::State& state, bool anchor) {
+// Buffers on 64-byte boundaries: glibc's memcpy slows down many times over
+// when source and destination lie a few bytes apart modulo 4 KiB.
+struct AlignedBytes {
+  explicit AlignedBytes(size_t size)
+      : bytes(static_cast<unsigned char*>(std::aligned_alloc(64, (size + 63) / 64 * 64))) {
+    std::memset(bytes.get(), 1, size);
+  }
+  struct Free {
+    void operator()(unsigned char* p) const { std::free(p); }
+  };
+  std::unique_ptr<unsigned char, Free> bytes;
+};
+
+enum class Side { kOurs, kSdl, kMemcpy };
+
+void rangeFrame(benchmark::State& state, Side side) {
   Range range(static_cast<int>(state.range(0)));
   if (!range.ok()) return state.SkipWithError("the range did not build");
-  if (!anchor) {
+  state.counters["shells"] = range.shellsInFlight;
+  if (side == Side::kOurs) {
     for (auto _ : state) range.draw();
-  } else {
-    ge::FrameRecord recorder;
-    recorder.beginFrame(ge::Color4B(0, 0, 0, 255));
-    range.scene()->visit(recorder, ge::AffineTransform::IDENTITY, 255, ge::Color3B::WHITE);
-    recorder.endFrame();
-    if (clips(recorder)) return state.SkipWithError("the frame clips: the anchor does not");
-    Anchor bare(inOutputPixels(recorder, range.renderer()));
+    return;
+  }
+  ge::FrameRecord recorder;
+  recorder.beginFrame(ge::Color4B(0, 0, 0, 255));
+  range.scene()->visit(recorder, ge::AffineTransform::IDENTITY, 255, ge::Color3B::WHITE);
+  recorder.endFrame();
+  if (clips(recorder)) return state.SkipWithError("the frame clips: the anchor does not");
+  Anchor bare(inOutputPixels(recorder, range.renderer()));
+  state.counters["touched_MB"] = bare.bytesTouched / 1e6;
+  if (side == Side::kSdl) {
     for (auto _ : state) bare.draw();
     state.counters["quads"] = bare.quads();
     state.counters["turned"] = bare.turned();
+    state.counters["scaled"] = bare.scaled;
     state.counters["not_copies"] = bare.skipped;
+    return;
   }
-  state.counters["shells"] = range.shellsInFlight;
+  // Half the bytes copied: a memcpy reads each byte it writes.
+  const auto size = static_cast<size_t>(bare.bytesTouched / 2);
+  AlignedBytes from(size), to(size);
+  for (auto _ : state) {
+    std::memcpy(to.bytes.get(), from.bytes.get(), size);
+    benchmark::ClobberMemory();
+  }
 }
 
-void BM_RangeFrameDrawn(benchmark::State& state) { rangeFrame(state, false); }
-void BM_RangeFrameAnchorSdlCopies(benchmark::State& state) { rangeFrame(state, true); }
+void BM_RangeFrameDrawn(benchmark::State& state) { rangeFrame(state, Side::kOurs); }
+void BM_RangeFrameAnchorSdlCopies(benchmark::State& state) { rangeFrame(state, Side::kSdl); }
+void BM_RangeFrameLimitMemcpyOfItsBytes(benchmark::State& state) { rangeFrame(state, Side::kMemcpy); }
 BENCHMARK(BM_RangeFrameDrawn)->ArgName("shells")->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RangeFrameAnchorSdlCopies)->ArgName("shells")->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangeFrameLimitMemcpyOfItsBytes)->ArgName("shells")->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
