@@ -179,21 +179,23 @@ class Page:
 
 
 class Browser:
-    """Chromium on a port of its own with a profile of its own."""
+    """Chromium on a port of its own with a profile of its own; its pages are
+    `width` x `height` CSS pixels of `scale` device pixels each. With
+    `autoplay`, sound may start before the first gesture."""
 
-    def __init__(self, profile=None, width=1280, height=720):
+    def __init__(self, profile=None, width=1280, height=720, scale=1, autoplay=True):
         path = chromium_path()
         if path is None:
             raise BrowserUnavailable("no chromium on PATH")
         self._own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix="gunsim-web-profile-")
         self.port = free_port()
-        self.width, self.height = width, height
+        self.width, self.height, self.scale = width, height, scale
         self._process = subprocess.Popen(
             [path, "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
              "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=%d" % self.port,
-             "--user-data-dir=" + self.profile, "--autoplay-policy=no-user-gesture-required",
-             "--window-size=%d,%d" % (width, height), "about:blank"],
+             "--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height),
+             *(["--autoplay-policy=no-user-gesture-required"] if autoplay else []), "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._pages = []
         try:
@@ -224,7 +226,7 @@ class Browser:
         page.send("Log.enable")
         page.send("Page.enable")
         page.send("Emulation.setDeviceMetricsOverride", width=self.width, height=self.height,
-                  deviceScaleFactor=1, mobile=False)
+                  deviceScaleFactor=self.scale, mobile=False)
         self._pages.append(page)
         return page
 

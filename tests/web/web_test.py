@@ -4,140 +4,19 @@ against the site scripts/web.sh writes, served from 127.0.0.1 by the test.
     GUNSIM_WEB_SITE=build-web/site GUNSIM=build-web/native/bin/gunsim \\
         /usr/bin/python3 tests/web/web_test.py
 
-Each test has a browser of its own, with a fresh profile (its own settings
-store). Where no browser can start, every test is skipped with the reason.
+Each test has a browser of its own (tests/web/sitecase.py); where no browser
+can start, every test is skipped with the reason.
 """
 
-import json
 import os
-import subprocess
-import sys
 import tempfile
-import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-
-import browser  # noqa: E402
-
-try:
-    from PIL import Image, ImageChops
-except ImportError:
-    Image = None
-
-SITE = os.environ.get("GUNSIM_WEB_SITE", os.path.join(ROOT, "build-web", "site"))
-GUNSIM = os.environ.get("GUNSIM", os.path.join(ROOT, "build-web", "native", "bin", "gunsim"))
-PACKED = os.environ.get("GUNSIM_PACKED", os.path.join(os.path.dirname(os.path.dirname(GUNSIM)), "packed"))
-REFERENCES = os.path.join(ROOT, "tests", "e2e", "reference")
-
-MENU, BROWSER = "ChooseGunType", "SelectGun"
-# Window pixels on 1280x720 (the desktop e2e tests' points).
-CATEGORY_01, CATEGORY_02 = (160, 275), (480, 275)
-# The e2e tolerance for pictures: quarter size, at most this share of pixels
-# more than this far apart in a channel.
-SHRINK, PIXEL_TOLERANCE, SHARE_TOLERANCE = 4, 24, 0.002
-
-_unavailable = None
+from sitecase import (BROWSER, CATEGORY_01, CATEGORY_02, Image, MENU, REFERENCES, ROOT, SHARE_TOLERANCE, SiteCase,
+                      after_menu, picture_difference, run_desktop, scene_tops, without_machine_lines)
 
 
-def start_browser(testcase, **kwargs):
-    """A browser for one test, closed after it; skips where none can start."""
-    global _unavailable
-    if _unavailable:
-        testcase.skipTest(_unavailable)
-    try:
-        b = browser.Browser(**kwargs)
-    except browser.BrowserUnavailable as why:
-        _unavailable = "the browser cannot start here: %s" % why
-        testcase.skipTest(_unavailable)
-    testcase.addCleanup(b.close)
-    return b
-
-
-def scene_tops(events):
-    return [(e["action"], e["top"]) for e in events if e["type"] == "scene"]
-
-
-def menu_reached(page):
-    return ("replace", MENU) in scene_tops(page.events())
-
-
-def without_machine_lines(lines):
-    """The event log less what is about the machine rather than the game."""
-    return [line for line in lines if json.loads(line)["type"] != "machine"]
-
-
-def picture_difference(path, reference):
-    shot = Image.open(path).convert("RGB")
-    shot = shot.resize((shot.width // SHRINK, shot.height // SHRINK), Image.BOX)
-    ref = Image.open(reference).convert("RGB")
-    if shot.size != ref.size:
-        return 1.0
-    diff = ImageChops.difference(shot, ref).getdata()
-    return sum(1 for p in diff if max(p) > PIXEL_TOLERANCE) / len(diff)
-
-
-def run_desktop(script_text, work, seed, app_version=10, extra=()):
-    """The desktop host headless on the packed assets; its event-log lines."""
-    script = os.path.join(work, "desktop.script")
-    with open(script, "w", encoding="utf-8") as f:
-        f.write(script_text)
-    log = os.path.join(work, "desktop.jsonl")
-    subprocess.run([GUNSIM, "--headless", "--script", script, "--assets", PACKED,
-                    "--data-dir", os.path.join(work, "data"), "--event-log", log,
-                    "--screenshot-dir", work, "--random-seed", str(seed),
-                    "--app-version", str(app_version), *extra],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300)
-    with open(log, encoding="utf-8") as f:
-        return f.read().splitlines()
-
-
-class WebSite(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        if not os.path.isfile(os.path.join(SITE, "gunsim.wasm")):
-            raise unittest.SkipTest("no site at %s: run scripts/web.sh" % SITE)
-        cls._server = browser.serve(SITE)
-        cls.base = cls._server.__enter__()
-        cls.work = tempfile.mkdtemp(prefix="gunsim-web-test-")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls._server.__exit__(None, None, None)
-
-    def open_page(self, query="", **kwargs):
-        b = start_browser(self, **kwargs)
-        page = b.new_page()
-        page.navigate(self.base + "index.html" + query)
-        return b, page
-
-    def wait_for_menu(self, page, timeout=30):
-        page.wait_for(lambda: menu_reached(page), timeout, "the category menu")
-
-    def played(self, page, timeout=240):
-        page.wait_for(lambda: page.evaluate("window.gunsimDone === true || window.gunsimFailure !== undefined"),
-                      timeout, "the script's end")
-        self.assertIsNone(page.evaluate("window.gunsimFailure === undefined ? null : window.gunsimFailure"))
-        page.pump(0.2)
-        return page.log_lines()
-
-    def site_script(self, name):
-        """One of this folder's scripts, put where the page can fetch it."""
-        with open(os.path.join(HERE, "scripts", name), encoding="utf-8") as f:
-            text = f.read()
-        with open(os.path.join(SITE, "scripts", "test-" + name), "w", encoding="utf-8") as f:
-            f.write(text)
-        return "scripts/test-" + name
-
-    def assert_no_console_error(self, page):
-        self.assertEqual(page.errors, [])
-        self.assertEqual([text for level, text in page.console if level == "error"], [])
-
-    # --- the tests ---
-
+class WebSite(SiteCase):
     def test_the_menu_comes_with_no_console_error_and_the_loading_line_goes(self):
         b, page = self.open_page()
         self.wait_for_menu(page)
@@ -164,13 +43,20 @@ class WebSite(unittest.TestCase):
         offered = page.evaluate("fetch(document.getElementById('event-log').href).then(r => r.text())")
         self.assertEqual(offered.splitlines(), page.log_lines())
 
+    # On a screen of twice the pixels too: the page's points are still the
+    # window's, whatever the canvas holds. The analytics name the card hit.
     def test_a_click_and_a_touch_on_a_category_card_open_its_browser(self):
-        for how in ("click", "touch"):
-            with self.subTest(how):
-                b, page = self.open_page()
+        cases = [  # how, device pixel ratio, the card, its gun type
+            ("click", 1, CATEGORY_01, "0"),
+            ("touch", 1, CATEGORY_01, "0"),
+            ("click", 2, CATEGORY_02, "1"),
+            ("touch", 2, CATEGORY_02, "1"),
+        ]
+        for how, scale, (x, y), gun_type in cases:
+            with self.subTest(how=how, scale=scale):
+                b, page = self.open_page(scale=scale)
                 self.wait_for_menu(page)
                 page.pump(0.3)
-                x, y = CATEGORY_01
                 if how == "click":
                     page.click(x, y)
                 else:
@@ -181,6 +67,7 @@ class WebSite(unittest.TestCase):
                 page.pump(0.5)
                 # One press: the mouse events a browser makes up for a touch are not a second finger.
                 self.assertEqual(scene_tops(page.events()).count(("push", BROWSER)), 1)
+                self.assertEqual([e["value"] for e in page.events() if e.get("event") == "typeSelected"], [gun_type])
                 self.assert_no_console_error(page)
 
     # Two fingers on two cards, lifted together: the first opens its browser,
@@ -200,15 +87,6 @@ class WebSite(unittest.TestCase):
         page.wait_for(lambda: ("push", BROWSER) in scene_tops(page.events()), 10, "the gun browser")
         page.pump(0.7)
 
-        def after_menu(lines):
-            events = [json.loads(line) for line in lines]
-            start = next(i for i, e in enumerate(events) if e["type"] == "scene" and e["top"] == MENU)
-            kept = []
-            for e in events[start + 1:]:
-                if e["type"] == "scene" or (e["type"] == "log" and e["text"].startswith("INPUT:")):
-                    e.pop("frame")
-                    kept.append(e)
-            return kept
         self.assertEqual(after_menu(page.log_lines()), after_menu(desktop))
         self.assertIn("INPUT: touch 2 ended withheld from %s: a scene change is queued" % MENU,
                       [e.get("text") for e in after_menu(desktop)])
@@ -260,35 +138,49 @@ class WebSite(unittest.TestCase):
         self.wait_for_menu(second)
         self.assert_no_console_error(second)
 
+    # The e2e layouts script as far as its range picture at each width the
+    # desktop has reference pictures for, the window that width; and once on
+    # a screen of twice the pixels, whose canvas (and so the game's own
+    # pictures) has twice the pixels each way. The range then stays on show
+    # for the canvas's own picture.
+    PICTURE_SIZES = [  # width, height, device pixel ratio
+        (1280, 720, 1),
+        (960, 720, 1),
+        (1560, 720, 1),
+        (1280, 720, 2),
+    ]
+
     def test_menu_browser_and_range_pictures_match_the_desktops(self):
         if Image is None:
             self.skipTest("no Pillow (Debian's python3-pil)")
-        # The e2e layouts script as far as its range picture, at 1280 points;
-        # then the range stays on show for the canvas's own picture.
         with open(os.path.join(ROOT, "tests", "e2e", "scripts", "layouts.script"), encoding="utf-8") as f:
-            lines = f.read().replace("{next_page_x}", "1220").splitlines()
+            template = f.read()
+        for width, height, scale in self.PICTURE_SIZES:
+            with self.subTest(width=width, height=height, scale=scale):
+                self.check_pictures(template, width, height, scale)
+
+    def check_pictures(self, template, width, height, scale):
+        lines = template.replace("{next_page_x}", str(width - 60)).splitlines()
         end = next(i for i, line in enumerate(lines) if line.split("#")[0].split() == ["screenshot", "range"])
-        text = "\n".join(lines[:end + 1] + ["wait 100000"]) + "\n"
-        with open(os.path.join(SITE, "scripts", "layouts-1280.script"), "w", encoding="utf-8") as f:
-            f.write(text)
-        b, page = self.open_page("?script=scripts/layouts-1280.script")
+        name = "layouts-%dx%d@%d.script" % (width, height, scale)
+        script = self.site_script(name, text="\n".join(lines[:end + 1] + ["wait 100000"]) + "\n")
+        b, page = self.open_page("?script=%s&size=%dx%d" % (script, width, height),
+                                 width=width, height=height, scale=scale)
         page.wait_for(lambda: page.evaluate("typeof Module !== 'undefined' && Module.calledRun === true && "
                                             "Module.FS.analyzePath('/screenshots/range.png').exists"),
                       120, "the range's picture")
         page.pump(0.3)
-        canvas = os.path.join(self.work, "canvas-range.png")
+        canvas = os.path.join(self.work, "canvas-range-%dx%d@%d.png" % (width, height, scale))
         page.screenshot(canvas)
-        for name in ("menu", "browser", "range"):
-            with self.subTest(name):
-                path = os.path.join(self.work, "web-%s.png" % name)
-                with open(path, "wb") as out:
-                    out.write(page.read_file("/screenshots/%s.png" % name))
-                share = picture_difference(path, os.path.join(REFERENCES, "%s-1280.png" % name))
-                self.assertLessEqual(share, SHARE_TOLERANCE, "%s: %.4f of the pixels differ" % (name, share))
+        for picture in ("menu", "browser", "range"):
+            path = os.path.join(self.work, "web-%s-%dx%d@%d.png" % (picture, width, height, scale))
+            with open(path, "wb") as out:
+                out.write(page.read_file("/screenshots/%s.png" % picture))
+            share = picture_difference(path, os.path.join(REFERENCES, "%s-%d.png" % (picture, width)))
+            self.assertLessEqual(share, SHARE_TOLERANCE, "%s: %.4f of the pixels differ" % (picture, share))
         # What the canvas shows is that picture too.
-        share = picture_difference(canvas, os.path.join(REFERENCES, "range-1280.png"))
+        share = picture_difference(canvas, os.path.join(REFERENCES, "range-%d.png" % width))
         self.assertLessEqual(share, SHARE_TOLERANCE, "the canvas: %.4f of the pixels differ" % share)
-
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

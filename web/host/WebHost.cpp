@@ -112,6 +112,11 @@ void WebHost::launch() {
   // The canvas gets SDL's software renderer, the drawing the desktop's
   // off-screen runs and reference pictures use.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // SDL's page window sizes its canvas in device pixels on a screen of more
+  // pixels than points, but its software picture in points, which then
+  // fills only a corner of the canvas. A canvas of points is one picture
+  // the browser scales to the screen, as it scales the rest of the page.
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
   _display = makeWindowDisplay(*_view, kViewName, scripted());
   director->setRenderer(_display->renderer());
 
