@@ -14,7 +14,13 @@ namespace {
 // counts as reached, so that 60 steps of 1/60 s finish a 1 s action.
 double timeEpsilon(double duration) { return 1e-6 * std::max(1.0, duration); }
 
-float clamp01(double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); }
+// elapsed / duration in [0, 1], 1 for no duration or an end missed by
+// rounding alone. Inline: every running interval asks every frame.
+inline float progressAt(const FiniteTimeAction& action, double elapsed) {
+  const float duration = action.getDuration();
+  if (duration <= 0 || elapsed + timeEpsilon(duration) >= duration) return 1.0f;
+  return action.fractionOf(elapsed);
+}
 
 // The two-step factory for actions, whose init takes the settings.
 template <class T, class Init>
@@ -61,13 +67,13 @@ void Action::stop() { _target = nullptr; }
 bool Action::isDone() const { return true; }
 
 bool ActionInterval::initWithDuration(float duration) {
-  _duration = std::max(0.0f, duration);
+  setDuration(std::max(0.0f, duration));
   _elapsed = 0;
   _firstTick = true;
   return true;
 }
 
-bool ActionInterval::isDone() const { return _elapsed + timeEpsilon(_duration) >= _duration; }
+bool ActionInterval::isDone() const { return _elapsed + timeEpsilon(getDuration()) >= getDuration(); }
 
 void ActionInterval::step(float dt) {
   if (_firstTick) {
@@ -76,7 +82,7 @@ void ActionInterval::step(float dt) {
   } else {
     _elapsed += dt;
   }
-  update(progress());
+  update(progressAt(*this, _elapsed));
 }
 
 void ActionInterval::startWithTarget(Node* target) {
@@ -85,10 +91,7 @@ void ActionInterval::startWithTarget(Node* target) {
   _firstTick = true;
 }
 
-float ActionInterval::progress() const {
-  if (_duration <= 0 || _elapsed + timeEpsilon(_duration) >= _duration) return 1.0f;
-  return clamp01(_elapsed / _duration);
-}
+float ActionInterval::progress() const { return progressAt(*this, _elapsed); }
 
 void ActionInstant::step(float dt) {
   update(1.0f);
@@ -108,7 +111,7 @@ MoveBy* MoveBy::create(float duration, const Vec2& delta) {
     return a.initWithDuration(duration);
   });
 }
-MoveBy* MoveBy::clone() const { return create(_duration, _delta); }
+MoveBy* MoveBy::clone() const { return create(getDuration(), _delta); }
 void MoveBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   _previous = _start = target->getPosition();
@@ -126,7 +129,7 @@ MoveTo* MoveTo::create(float duration, const Vec2& position) {
     return a.initWithDuration(duration);
   });
 }
-MoveTo* MoveTo::clone() const { return create(_duration, _end); }
+MoveTo* MoveTo::clone() const { return create(getDuration(), _end); }
 void MoveTo::startWithTarget(Node* target) {
   MoveBy::startWithTarget(target);
   _delta = _end - _start;
@@ -138,7 +141,7 @@ RotateTo* RotateTo::create(float duration, float degrees) {
     return a.initWithDuration(duration);
   });
 }
-RotateTo* RotateTo::clone() const { return create(_duration, _end); }
+RotateTo* RotateTo::clone() const { return create(getDuration(), _end); }
 void RotateTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   _start = std::fmod(target->getRotation(), 360.0f);
@@ -156,7 +159,7 @@ RotateBy* RotateBy::create(float duration, float deltaDegrees) {
     return a.initWithDuration(duration);
   });
 }
-RotateBy* RotateBy::clone() const { return create(_duration, _delta); }
+RotateBy* RotateBy::clone() const { return create(getDuration(), _delta); }
 void RotateBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   _start = target->getRotation();
@@ -173,7 +176,7 @@ ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
     return a.initWithDuration(duration);
   });
 }
-ScaleTo* ScaleTo::clone() const { return create(_duration, _endX, _endY); }
+ScaleTo* ScaleTo::clone() const { return create(getDuration(), _endX, _endY); }
 void ScaleTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   _startX = target->getScaleX();
@@ -191,7 +194,7 @@ ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
     return a.initWithDuration(duration);
   });
 }
-ScaleBy* ScaleBy::clone() const { return create(_duration, _byX, _byY); }
+ScaleBy* ScaleBy::clone() const { return create(getDuration(), _byX, _byY); }
 void ScaleBy::startWithTarget(Node* target) {
   ScaleTo::startWithTarget(target);
   _endX = _startX * _byX;
@@ -204,7 +207,7 @@ FadeTo* FadeTo::create(float duration, uint8_t opacity) {
     return a.initWithDuration(duration);
   });
 }
-FadeTo* FadeTo::clone() const { return create(_duration, _to); }
+FadeTo* FadeTo::clone() const { return create(getDuration(), _to); }
 void FadeTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   _from = target->getOpacity();
@@ -219,7 +222,7 @@ FadeIn* FadeIn::create(float duration) {
     return a.initWithDuration(duration);
   });
 }
-FadeIn* FadeIn::clone() const { return create(_duration); }
+FadeIn* FadeIn::clone() const { return create(getDuration()); }
 
 FadeOut* FadeOut::create(float duration) {
   return makeAction<FadeOut>([&](FadeOut& a) {
@@ -227,12 +230,12 @@ FadeOut* FadeOut::create(float duration) {
     return a.initWithDuration(duration);
   });
 }
-FadeOut* FadeOut::clone() const { return create(_duration); }
+FadeOut* FadeOut::clone() const { return create(getDuration()); }
 
 DelayTime* DelayTime::create(float duration) {
   return makeAction<DelayTime>([&](DelayTime& a) { return a.initWithDuration(duration); });
 }
-DelayTime* DelayTime::clone() const { return create(_duration); }
+DelayTime* DelayTime::clone() const { return create(getDuration()); }
 
 PropertyTween* PropertyTween::create(float duration, float from, float to, std::function<void(float)> setter) {
   GE_EXPECT(setter != nullptr, "PropertyTween without a setter");
@@ -243,7 +246,7 @@ PropertyTween* PropertyTween::create(float duration, float from, float to, std::
     return a.initWithDuration(duration);
   });
 }
-PropertyTween* PropertyTween::clone() const { return create(_duration, _from, _to, _setter); }
+PropertyTween* PropertyTween::clone() const { return create(getDuration(), _from, _to, _setter); }
 void PropertyTween::update(float t) { _setter(_from + (_to - _from) * t); }
 
 // --- composites ---------------------------------------------------------------------
@@ -256,12 +259,18 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
   return makeAction<Sequence>([&](Sequence& a) {
     std::vector<FiniteTimeAction*> parts;
     retainParts(actions, parts);
-    double end = 0;
+    // Each end is kept as the float it was before parts carried their
+    // lengths, so that every part ends on the frame it always did.
+    double sum = 0;
+    float begin = 0;
     for (FiniteTimeAction* part : parts) {
-      end += part->getDuration();
-      a._parts.push_back({part, static_cast<float>(end)});
+      sum += part->getDuration();
+      const float end = static_cast<float>(sum);
+      const double length = static_cast<double>(end) - begin;
+      a._parts.push_back({part, begin, end, length, inverseOf(length)});
+      begin = end;
     }
-    return a.initWithDuration(static_cast<float>(end));
+    return a.initWithDuration(static_cast<float>(sum));
   });
 }
 
@@ -280,6 +289,13 @@ void Sequence::startWithTarget(Node* target) {
   _current = -1;
 }
 
+void Sequence::enter(int index) {
+  _current = index;
+  _running = _parts[index];
+  _lead = _running.action;
+  _running.action->startWithTarget(_target);
+}
+
 void Sequence::stop() {
   if (_current >= 0 && _current < static_cast<int>(_parts.size())) _parts[_current].action->stop();
   _current = static_cast<int>(_parts.size());
@@ -292,23 +308,25 @@ void Sequence::update(float t) {
   if (_current < 0) {
     _current = 0;
     if (count == 0) return;
-    _parts[0].action->startWithTarget(_target);
+    enter(0);
   }
-  const double now = t >= 1 ? _duration : static_cast<double>(t) * _duration;
-  const double epsilon = timeEpsilon(_duration);
+  const double duration = getDuration();
+  const double now = t >= 1 ? duration : static_cast<double>(t) * duration;
+  const double epsilon = timeEpsilon(duration);
   // Each part reached by `now` ends on this frame (instant parts included),
   // then the next one starts and is brought to its own time.
   while (_target) {
-    FiniteTimeAction* part = _parts[_current].action;
-    const double begin = _current > 0 ? _parts[_current - 1].end : 0.0;
-    const double end = _parts[_current].end;
-    const double length = end - begin;
-    const bool reached = t >= 1 || now + epsilon >= end;
-    part->update(reached || length <= 0 ? 1.0f : clamp01((now - begin) / length));
+    const Part& part = _running;
+    const bool reached = t >= 1 || now + epsilon >= part.end;
+    part.action->update(reached || part.length <= 0 ? 1.0f
+                                                    : timeFraction(now - part.begin, part.length, part.inverseLength));
     if (!_target || !reached) return;  // stopped from inside the part, or still running
-    part->stop();
-    if (++_current == count) return;
-    _parts[_current].action->startWithTarget(_target);
+    part.action->stop();
+    if (_current + 1 == count) {
+      _current = count;
+      return;
+    }
+    enter(_current + 1);
   }
 }
 
@@ -346,14 +364,15 @@ void Spawn::stop() {
 }
 
 void Spawn::update(float t) {
-  const double now = t >= 1 ? _duration : static_cast<double>(t) * _duration;
-  const double epsilon = timeEpsilon(_duration);
+  const double duration = getDuration();
+  const double now = t >= 1 ? duration : static_cast<double>(t) * duration;
+  const double epsilon = timeEpsilon(duration);
   for (size_t i = 0; i < _actions.size() && _target; ++i) {
     if (_finished[i]) continue;
     FiniteTimeAction* part = _actions[i];
     const double length = part->getDuration();
     const bool reached = t >= 1 || now + epsilon >= length;
-    part->update(reached || length <= 0 ? 1.0f : clamp01(now / length));
+    part->update(reached || length <= 0 ? 1.0f : part->fractionOf(now));
     if (!_target) return;
     if (reached) {
       _finished[i] = true;
@@ -367,6 +386,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
   return makeAction<Repeat>([&](Repeat& a) {
     action->retain();
     a._inner = action;
+    a._lead = action;
     a._times = times;
     return a.initWithDuration(action->getDuration() * static_cast<float>(times));
   });
@@ -397,13 +417,14 @@ bool Repeat::isDone() const { return _total >= _times; }
 void Repeat::update(float t) {
   if (_total >= _times) return;
   const double length = _inner->getDuration();
-  const double now = t >= 1 ? _duration : static_cast<double>(t) * _duration;
-  const double epsilon = timeEpsilon(_duration);
+  const double duration = getDuration();
+  const double now = t >= 1 ? duration : static_cast<double>(t) * duration;
+  const double epsilon = timeEpsilon(duration);
   while (_target) {
     const double begin = _total * length;
     const bool last = _total + 1 == _times;
     const bool reached = (t >= 1 && last) || now + epsilon >= begin + length;
-    _inner->update(reached || length <= 0 ? 1.0f : clamp01((now - begin) / length));
+    _inner->update(reached || length <= 0 ? 1.0f : _inner->fractionOf(now - begin));
     if (!_target || !reached) return;
     _inner->stop();
     if (++_total == _times) return;
@@ -416,6 +437,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
   return makeAction<RepeatForever>([&](RepeatForever& a) {
     action->retain();
     a._inner = action;
+    a._lead = action;
     return a.initWithDuration(action->getDuration());
   });
 }
@@ -441,7 +463,7 @@ void RepeatForever::step(float dt) {
   if (!_target || !_inner->isDone()) return;
   // The next round starts with the time this frame ran past the end, and
   // takes its first update on the next frame: one update per frame.
-  const double overshoot = std::max(0.0, _inner->_elapsed - _inner->_duration);
+  const double overshoot = std::max(0.0, _inner->_elapsed - _inner->getDuration());
   _inner->stop();
   _inner->startWithTarget(_target);
   _inner->_firstTick = false;

@@ -17,6 +17,7 @@
 
 #include "core/Math.h"
 #include "core/Ref.h"
+#include "core/TimeFraction.h"
 
 namespace ge {
 
@@ -36,20 +37,33 @@ class Action : public Ref {
   Node* getOriginalTarget() const { return _originalTarget; }
   int getTag() const { return _tag; }
   void setTag(int tag) { _tag = tag; }
+  // The action this one's step goes on to (a composite's running part), or
+  // null. It is retained by this action. The action manager reads it a few
+  // targets ahead, so that the chain of objects a step walks is in the cache
+  // by the time the step comes.
+  const Action* getLead() const { return _lead; }
 
  protected:
   Node* _target = nullptr;
   Node* _originalTarget = nullptr;
+  const Action* _lead = nullptr;
   int _tag = INVALID_TAG;
 };
 
 class FiniteTimeAction : public Action {
  public:
   float getDuration() const { return _duration; }
-  void setDuration(float d) { _duration = d; }
+  void setDuration(float d) {
+    _duration = d;
+    _inverseDuration = inverseOf(d);
+  }
+  // The fraction of a positive duration that `seconds` make, in [0, 1]: what
+  // seconds / duration rounds to as a float, without dividing.
+  float fractionOf(double seconds) const { return timeFraction(seconds, _duration, _inverseDuration); }
 
- protected:
+ private:
   float _duration = 0;
+  double _inverseDuration = 0;  // kept with the duration: every step needs it
 };
 
 class ActionInterval : public FiniteTimeAction {
@@ -188,13 +202,15 @@ class Sequence : public ActionInterval {
   void stop() override;
   void update(float t) override;
  protected:
-  // A part and the time it ends, side by side: a frame reads both, and one
-  // list is one cache line less per sequence than two.
+  // A part and its place in the sequence's time, in seconds.
   struct Part {
-    FiniteTimeAction* action;  // retained
-    float end;
+    FiniteTimeAction* action = nullptr;  // retained
+    double begin = 0, end = 0, length = 0, inverseLength = 0;
   };
+  void enter(int index);
   std::vector<Part> _parts;
+  // A copy of the running part: a frame reads this and not the list.
+  Part _running;
   int _current = -1;
 };
 // Runs its actions together; lasts as long as the longest.

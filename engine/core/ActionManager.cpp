@@ -97,40 +97,72 @@ void ActionManager::update(float dt) {
   for (size_t slot = 0; slot < count; ++slot) {
     prefetchAhead(slot, count);
     const Element& element = _elements[slot];
-    if (element.target && !element.paused) updateSlot(slot, dt, snapshot);
+    if (!element.target || element.paused) continue;
+    if (element.actions.size() == 1) {
+      stepLone(slot, dt);
+    } else {
+      updateSlot(slot, dt, snapshot);
+    }
   }
   _updating = false;
   _snapshot = std::move(snapshot);
   if (_dead > 0) compact();
 }
 
+namespace {
+// What a step reads of an action or a node lies in its first 192 bytes.
+void prefetchObject(const void* object) {
+  const char* bytes = static_cast<const char*>(object);
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + 64);
+  __builtin_prefetch(bytes + 128);
+}
+}  // namespace
+
 void ActionManager::prefetchAhead(size_t slot, size_t count) const {
-  // A step is a chain of dependent loads (slot, action list, action, node):
-  // each of them a cache miss once the targets outgrow the cache. Asking for
-  // the next slots' lines early lets those misses overlap this slot's work.
-  constexpr size_t kListsAhead = 8;
-  constexpr size_t kObjectsAhead = 4;
+  // A step is a chain of dependent loads (slot, action list, action, the
+  // composite's running part and that one's, node): each of them a cache miss
+  // once the targets outgrow the cache. Each link is asked for some slots
+  // ahead of its step, and read only when the line holding it has been asked
+  // for a few slots before, so that the misses overlap this slot's work.
+  constexpr size_t kListsAhead = 12;
+  constexpr size_t kObjectsAhead = 8;
+  constexpr size_t kLeadsAhead = 4;
+  constexpr size_t kLeadsOfLeadsAhead = 1;
   if (slot + kListsAhead < count) __builtin_prefetch(_elements[slot + kListsAhead].actions.data());
-  if (slot + kObjectsAhead < count) {
-    const Element& ahead = _elements[slot + kObjectsAhead];
-    __builtin_prefetch(ahead.target);
-    if (!ahead.actions.empty()) __builtin_prefetch(ahead.actions.front().get());
+  const auto firstAction = [&](size_t ahead) -> const Action* {
+    if (slot + ahead >= count) return nullptr;
+    const auto& actions = _elements[slot + ahead].actions;
+    return actions.empty() ? nullptr : actions.front().get();
+  };
+  if (slot + kObjectsAhead < count && _elements[slot + kObjectsAhead].target) {
+    prefetchObject(_elements[slot + kObjectsAhead].target);
+  }
+  if (const Action* action = firstAction(kObjectsAhead)) prefetchObject(action);
+  if (const Action* action = firstAction(kLeadsAhead); action && action->getLead()) {
+    prefetchObject(action->getLead());
+  }
+  if (const Action* action = firstAction(kLeadsOfLeadsAhead); action && action->getLead()) {
+    if (const Action* lead = action->getLead()->getLead()) prefetchObject(lead);
   }
 }
 
-void ActionManager::updateSlot(size_t slot, float dt, std::vector<RefPtr<Action>>& snapshot) {
-  // The target and the actions are held for the whole step: an action may
-  // remove its node from the tree (RemoveSelf) or stop every action of it.
+void ActionManager::stepLone(size_t slot, float dt) {
+  // Nothing runs before the only action in this step, so it needs no
+  // snapshot and no check that it is still there. The target and the action
+  // are held for the step: the action may remove its node from the tree
+  // (RemoveSelf) or stop every action of it.
   Node* target = const_cast<Node*>(_elements[slot].target);
-  RefPtr<Node> keepTarget(target);
-  if (_elements[slot].actions.size() == 1) {
-    // Nothing runs before the only action in this step, so it needs no
-    // snapshot and no check that it is still there.
-    const RefPtr<Action> action = _elements[slot].actions.front();
-    action->step(dt);
-    if (action->isDone()) finish(slot, target, action.get());
-    return;
-  }
+  const RefPtr<Node> keepTarget(target);
+  const RefPtr<Action> action = _elements[slot].actions.front();
+  action->step(dt);
+  if (action->isDone()) finish(slot, target, action.get());
+}
+
+void ActionManager::updateSlot(size_t slot, float dt, std::vector<RefPtr<Action>>& snapshot) {
+  // The target and the actions are held for the whole step, as in stepLone.
+  Node* target = const_cast<Node*>(_elements[slot].target);
+  const RefPtr<Node> keepTarget(target);
   snapshot.assign(_elements[slot].actions.begin(), _elements[slot].actions.end());
   for (const RefPtr<Action>& action : snapshot) {
     Element* element = current(slot, target);

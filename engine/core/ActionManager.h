@@ -52,6 +52,7 @@ class ActionManager {
   Element* find(const Node* target);
   const Element* find(const Node* target) const;
   void prefetchAhead(size_t slot, size_t count) const;
+  void stepLone(size_t slot, float dt);
   void updateSlot(size_t slot, float dt, std::vector<RefPtr<Action>>& snapshot);
   // The live element of the target stepped in `slot`, wherever it is now.
   Element* current(size_t slot, const Node* target);

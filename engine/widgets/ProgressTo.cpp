@@ -28,7 +28,7 @@ bool ProgressTo::init(float duration, float percent) {
   return true;
 }
 
-ProgressTo* ProgressTo::clone() const { return create(_duration, _to); }
+ProgressTo* ProgressTo::clone() const { return create(getDuration(), _to); }
 
 void ProgressTo::startWithTarget(Node* target) {
   ProgressTimer* timer = progressTarget(target);
@@ -48,7 +48,7 @@ bool ProgressFromTo::init(float duration, float fromPercent, float toPercent) {
   return true;
 }
 
-ProgressFromTo* ProgressFromTo::clone() const { return create(_duration, _from, _to); }
+ProgressFromTo* ProgressFromTo::clone() const { return create(getDuration(), _from, _to); }
 
 void ProgressFromTo::startWithTarget(Node* target) {
   _setter = percentageSetter(progressTarget(target));

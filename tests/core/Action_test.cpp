@@ -40,7 +40,7 @@ class StepCounter : public ActionInterval {
     return a;
   }
   bool init() { return true; }
-  StepCounter* clone() const override { return create(_duration); }
+  StepCounter* clone() const override { return create(getDuration()); }
   void update(float t) override {
     ++updates;
     if (_target) _target->setPositionY(_target->getPositionY() + 1);
