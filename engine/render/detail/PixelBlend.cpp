@@ -6,68 +6,11 @@
 #include <cstring>
 #include <numbers>
 
+#include "render/detail/PixelRows.h"
 #include "resources/detail/PixelLanes.h"
 
 namespace ge::detail {
 namespace {
-
-unsigned channel(Uint32 pixel, int shift) { return (pixel >> shift) & 0xff; }
-
-Uint32 argb(unsigned a, unsigned r, unsigned g, unsigned b) { return (a << 24) | (r << 16) | (g << 8) | b; }
-
-// Eight pixels at a time, a channel of each to a 16-bit lane: every product
-// of two channels fits.
-using Channel = std::uint16_t __attribute__((vector_size(2 * kLanes)));
-
-// t / 255 rounded down, exact for t <= 255 x 255.
-inline Channel div255(Channel t) { return (t + 1 + (t >> 8)) >> 8; }
-
-struct Channels {
-  Channel a, r, g, b;
-};
-
-inline Channels split(const Pixels& p) {
-  return Channels{__builtin_convertvector(p >> 24, Channel), __builtin_convertvector((p >> 16) & 0xff, Channel),
-                  __builtin_convertvector((p >> 8) & 0xff, Channel), __builtin_convertvector(p & 0xff, Channel)};
-}
-
-inline void join(const Channels& c, Pixels& out) {
-  out = __builtin_convertvector(c.a, Pixels) << 24 | __builtin_convertvector(c.r, Pixels) << 16 |
-        __builtin_convertvector(c.g, Pixels) << 8 | __builtin_convertvector(c.b, Pixels);
-}
-
-// SDL's blend of tinted or see-through picture pixels (ARGB; alpha 0 where
-// nothing is drawn) over those below, in place: tint, opacity, then the
-// picture weighted by its alpha and what is below by the rest, each product
-// divided by 255 and rounded down. At alpha 255 SDL skips the weighting,
-// which then changes nothing. No channel carries: both parts sum to <= 255.
-inline void tintedOver(const Pixels& picture, Pixels& below, SDL_Color tint) {
-  const Channels p = split(picture), d = split(below);
-  const Channel a = div255(p.a * static_cast<std::uint16_t>(tint.a)), rest = 255 - a;
-  auto mix = [&](Channel c, std::uint16_t k, Channel under) {
-    return div255(div255(c * k) * a) + div255(under * rest);
-  };
-  join(Channels{a + div255(d.a * rest), mix(p.r, tint.r, d.r), mix(p.g, tint.g, d.g), mix(p.b, tint.b, d.b)}, below);
-}
-
-// SDL's own blitter for an untinted picture weighs in 256ths, each half
-// rounded down, its alpha counting as 255 in the picture's own channel; it
-// copies an opaque pixel and leaves the pixel below a transparent one.
-inline void plainOver(const Pixels& picture, Pixels& below) {
-  const Channels p = split(picture), d = split(below);
-  const Channel rest = 255 - p.a;
-  auto mix = [&](Channel c, Channel under) { return (c * p.a >> 8) + (under * rest >> 8); };
-  Pixels mixed{};
-  join(Channels{(255 * p.a >> 8) + (d.a * rest >> 8), mix(p.r, d.r), mix(p.g, d.g), mix(p.b, d.b)}, mixed);
-  const Pixels alpha = picture >> 24;
-  const auto opaque = reinterpret_cast<Pixels>(alpha == 255), clear = reinterpret_cast<Pixels>(alpha == 0);
-  below = (opaque & picture) | (clear & below) | (~(opaque | clear) & mixed);
-}
-
-template <bool kSwapRedBlue>
-void toArgb(Pixels& texels) {
-  if constexpr (kSwapRedBlue) swapRedAndBlue(texels);
-}
 
 // One texture coordinate along an output row: start + step x i for the
 // i-th pixel of the row, in 1/65536 texels.
@@ -133,6 +76,22 @@ enum class Sums {
   kOpaque,   // an opaque picture copied without blending
 };
 
+// The start of the next row's pixels and texels (the texel row below this
+// one's start), asked for while this row is drawn: the processor's own
+// prefetching finds a row only some way into it, and every row of a sprite
+// starts at a new place.
+inline void prefetchNextRow(const Uint32* pixels, const uint8_t* texels) {
+  constexpr int kLine = 64, kLines = 4;
+  for (int k = 0; k < kLines; ++k) {
+    __builtin_prefetch(reinterpret_cast<const uint8_t*>(pixels) + k * kLine, 1);
+    __builtin_prefetch(texels + k * kLine, 0);
+  }
+}
+
+// Texels read at a time into a row's scratch: enough to keep the loops'
+// set-up small, few enough to stay in the nearest cache.
+constexpr int kChunk = 256;
+
 // Draws the rows of `box`; `walksOf(y, u, v)` gives row y's texture
 // coordinates from the box's left edge. `staysInside`: every coordinate of
 // every row lies inside the source rectangle (an upright copy), so no row
@@ -140,10 +99,13 @@ enum class Sums {
 template <bool kSwapRedBlue, Sums kSums, class Walks>
 void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface* picture, const RectCopy& copy,
               bool staysInside, Walks walksOf) {
+  const RowKernels& kernels = rowKernels();
   const int pitch = picture->pitch;
   const auto* texels = static_cast<const uint8_t*>(picture->pixels) + copy.source.y * pitch + copy.source.x * 4;
   const int64_t wideFixed = int64_t{copy.source.w} << kFractionBits;
   const int64_t highFixed = int64_t{copy.source.h} << kFractionBits;
+  const int rowTexels = picture->w - copy.source.x;
+  Uint32 scratch[kChunk];
   for (int y = box.y; y < box.y + box.h; ++y) {
     Walk u{}, v{};
     walksOf(y, u, v);
@@ -155,78 +117,34 @@ void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface*
     if (from > to) continue;
     const int first = static_cast<int>(from), last = static_cast<int>(to);
     auto* row = reinterpret_cast<Uint32*>(reinterpret_cast<uint8_t*>(target.pixels) + y * target.pitch) + box.x;
-    int64_t fu = u.start + u.step * first, fv = v.start + v.step * first;
     // At one texel a pixel across an upright row the texels lie side by
-    // side: read as a run, and an opaque run copied straight.
-    const bool run = u.step == int64_t{1} << kFractionBits && v.step == 0;
-    if constexpr (kSums == Sums::kOpaque && !kSwapRedBlue) {
+    // side, and are read where they are.
+    const bool run = !kSwapRedBlue && u.step == int64_t{1} << kFractionBits && v.step == 0;
+    const int64_t firstU = u.start + u.step * first, firstV = v.start + v.step * first;
+    prefetchNextRow(row + target.pitch / 4 + first,
+                    texels + ((firstV >> kFractionBits) + 1) * pitch + (firstU >> kFractionBits) * 4);
+    for (int i = first; i <= last; i += kChunk) {
+      const int count = std::min(kChunk, last - i + 1);
+      const int64_t fu = u.start + u.step * i, fv = v.start + v.step * i;
+      const Uint32* shown = nullptr;
       if (run) {
-        std::memcpy(row + first, texels + (fv >> kFractionBits) * pitch + (fu >> kFractionBits) * 4,
-                    static_cast<size_t>(last - first + 1) * sizeof(Uint32));
-        continue;
-      }
-    }
-    auto runOf = [&](Pixels& into, int count) {
-      std::memcpy(&into, texels + (fv >> kFractionBits) * pitch + (fu >> kFractionBits) * 4, count * sizeof(Uint32));
-      fu += u.step * count;
-    };
-    auto picked = [&](Pixels& into, int count) {
-      Uint32 texelsPicked[kLanes];
-      if (count < kLanes) {
-        const Pixels none{};
-        std::memcpy(texelsPicked, &none, sizeof texelsPicked);
-      }
-      for (int k = 0; k < count; ++k, fu += u.step, fv += v.step) {
-        const int tx = static_cast<int>(fu >> kFractionBits), ty = static_cast<int>(fv >> kFractionBits);
-        std::memcpy(texelsPicked + k, texels + ty * pitch + tx * 4, sizeof(Uint32));
-      }
-      std::memcpy(&into, texelsPicked, sizeof into);
-    };
-    auto blend = [&](Pixels& picture, Pixels& below) {
-      toArgb<kSwapRedBlue>(picture);
-      if constexpr (kSums == Sums::kGeneric) {
-        tintedOver(picture, below, copy.color);
-      } else if constexpr (kSums == Sums::kPlain) {
-        // Most of an upright sprite is wholly opaque or wholly clear: SDL's
-        // blitter copies or skips such pixels, and so does a block of them
-        // here. (A turned copy's blocks straddle its edges too often to gain.)
-        if (!staysInside) return plainOver(picture, below);
-        std::uint64_t pairs[kLanes / 2];
-        std::memcpy(pairs, &picture, sizeof pairs);
-        std::uint64_t all = ~std::uint64_t{0}, any = 0;
-        for (std::uint64_t pair : pairs) all &= pair, any |= pair;
-        constexpr std::uint64_t kAlphas = 0xff000000ff000000u;
-        if ((all & kAlphas) == kAlphas) {
-          below = picture;
-        } else if ((any & kAlphas) != 0) {
-          plainOver(picture, below);
-        }
+        shown = reinterpret_cast<const Uint32*>(texels + (fv >> kFractionBits) * pitch) + (fu >> kFractionBits);
       } else {
-        below = picture;
+        // An opaque copy's texels go straight to the output.
+        Uint32* into = kSums == Sums::kOpaque && !kSwapRedBlue ? row + i : scratch;
+        kernels.gather(texels, pitch, rowTexels, fu, u.step, fv, v.step, count, into);
+        if constexpr (kSwapRedBlue) {
+          for (int k = 0; k < count; ++k) swapRedAndBlue(into[k]);
+        }
+        shown = into;
       }
-    };
-    auto blendRow = [&](auto gather) {
-      int i = first;
-      for (; i + kLanes - 1 <= last; i += kLanes) {
-        Pixels picture, below;
-        gather(picture, kLanes);
-        std::memcpy(&below, row + i, sizeof below);
-        blend(picture, below);
-        std::memcpy(row + i, &below, sizeof below);
+      if constexpr (kSums == Sums::kGeneric) {
+        kernels.tinted(shown, row + i, count, copy.color);
+      } else if constexpr (kSums == Sums::kPlain) {
+        kernels.plain(shown, row + i, count);
+      } else if (shown != row + i) {
+        std::memcpy(row + i, shown, static_cast<size_t>(count) * sizeof(Uint32));
       }
-      if (i <= last) {
-        const int count = last - i + 1;
-        Pixels picture{}, below{};
-        gather(picture, count);
-        std::memcpy(&below, row + i, count * sizeof(Uint32));
-        blend(picture, below);
-        std::memcpy(row + i, &below, count * sizeof(Uint32));
-      }
-    };
-    if (run) {
-      blendRow(runOf);
-    } else {
-      blendRow(picked);
     }
   }
 }
@@ -247,8 +165,10 @@ SDL_Rect reachOf(const Geometry& g, const SDL_Rect& clip) {
 bool picturesReadable(const SDL_Surface* picture) {
   const Uint32 format = picture->format->format;
   if (format != SDL_PIXELFORMAT_ABGR8888 && format != SDL_PIXELFORMAT_ARGB8888) return false;
-  // Fixed-point coordinates hold texel positions up to 2^46; row offsets are ints.
-  return picture->w <= 32768 && picture->h <= 32768;
+  // Texel positions in 1/65536ths fit 31 bits, and so does a texel's index
+  // from the picture's start: the loops gather texels by 32-bit index.
+  return picture->w <= 32768 && picture->h <= 32768 && picture->pitch % 4 == 0 &&
+         int64_t{picture->pitch / 4} * picture->h < (int64_t{1} << 31);
 }
 
 PixelTarget pixelTargetOf(SDL_Surface* surface) {
@@ -259,33 +179,20 @@ PixelTarget pixelTargetOf(SDL_Surface* surface) {
 }
 
 Uint32 blendTinted(Uint32 pictureArgb, Uint32 below, SDL_Color tint) {
-  Pixels under{below};
-  tintedOver(Pixels{pictureArgb}, under, tint);
-  return under[0];
+  portableRowKernels().tinted(&pictureArgb, &below, 1, tint);
+  return below;
 }
 
 Uint32 blendPlain(Uint32 pictureArgb, Uint32 below) {
-  Pixels under{below};
-  plainOver(Pixels{pictureArgb}, under);
-  return under[0];
+  portableRowKernels().plain(&pictureArgb, &below, 1);
+  return below;
 }
 
-// SDL's sums for a blended fill, channel by channel: the colour is weighted
-// by its alpha, what is below by the rest, each product divided by 255 and
-// rounded down. Tables make that four lookups a pixel.
 void blendFill(const PixelTarget& target, const SDL_Rect& rect, SDL_Color color) {
-  auto mul = [](unsigned x, unsigned y) { return x * y / 255; };
-  const unsigned a = color.a;
-  uint8_t kept[256];
-  for (unsigned x = 0; x < 256; ++x) kept[x] = static_cast<uint8_t>(mul(255 - a, x));
-  const Uint32 added = argb(a, mul(color.r, a), mul(color.g, a), mul(color.b, a));
+  const RowKernels& kernels = rowKernels();
   for (int y = rect.y; y < rect.y + rect.h; ++y) {
     auto* row = reinterpret_cast<Uint32*>(reinterpret_cast<uint8_t*>(target.pixels) + y * target.pitch);
-    for (int x = rect.x; x < rect.x + rect.w; ++x) {
-      const Uint32 p = row[x];
-      const Uint32 below = argb(kept[p >> 24], kept[channel(p, 16)], kept[channel(p, 8)], kept[channel(p, 0)]);
-      row[x] = below + added;  // no channel carries: kept + added <= 255
-    }
+    kernels.fill(row + rect.x, rect.w, color);
   }
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+// The inner loops of the engine's own drawing: one run of output pixels at a
+// time, with SDL's sums. Each is written once portably (the compiler's
+// vector types) and again for wider vector units; the widest the processor
+// runs is chosen once, at first use, and every one gives the same pixels.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <span>
+
+namespace ge::detail {
+
+struct RowKernels {
+  const char* name;
+  // SDL's blend of untinted ARGB picture pixels at full opacity over those
+  // below, in place: weighed in 256ths, an opaque pixel copied, a clear one
+  // leaving what is below.
+  void (*plain)(const Uint32* picture, Uint32* below, int count);
+  // SDL's blend of tinted or see-through picture pixels: tint, opacity,
+  // then the weighing, each product divided by 255 and rounded down.
+  void (*tinted)(const Uint32* picture, Uint32* below, int count, SDL_Color tint);
+  // SDL's blended fill of `color` over the pixels.
+  void (*fill)(Uint32* pixels, int count, SDL_Color color);
+  // The texels a row walks: texel (u >> 16, v >> 16) of `texels` for the
+  // k-th of `count` pixels, where u = u0 + k x du and v likewise; every one
+  // inside the picture, so u, v < 2^31; pitch / 4 x rows < 2^31. Each row
+  // has `rowTexels` texels that may be read from `texels` on.
+  void (*gather)(const std::uint8_t* texels, int pitch, int rowTexels, std::int64_t u0, std::int64_t du,
+                 std::int64_t v0, std::int64_t dv, int count, Uint32* out);
+};
+
+// The portable loops: every processor runs them.
+const RowKernels& portableRowKernels();
+// Every set this processor runs, the portable one first.
+std::span<const RowKernels* const> rowKernelsOnThisProcessor();
+// The widest set this processor runs, chosen once.
+const RowKernels& rowKernels();
+
+// The wider sets, where the build has them; null where it does not.
+const RowKernels* sse2RowKernels();
+const RowKernels* avx2RowKernels();
+
+}  // namespace ge::detail

@@ -1,0 +1,191 @@
+// The loops on 256-bit vectors, eight pixels a register, for processors
+// with AVX2 (chosen at run time: the build itself targets baseline x86-64).
+// The sums are those of the 128-bit loops, lane for lane; AVX2 also
+// gathers eight texels by index in one instruction.
+
+#include "render/detail/PixelRows.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#define GE_AVX2 __attribute__((target("avx2")))
+
+namespace ge::detail {
+namespace {
+
+constexpr int kWide = 8;  // pixels a register
+
+GE_AVX2 inline __m256i load(const Uint32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+GE_AVX2 inline void store(Uint32* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+GE_AVX2 inline __m256i alphas(__m256i channels) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(channels, 0xff), 0xff);
+}
+GE_AVX2 inline __m256i alphaLanes() {
+  return _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+}
+GE_AVX2 inline __m256i div255(__m256i t) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), _mm256_srli_epi16(t, 8)), 8);
+}
+// Unpacking and packing work within each 128-bit half, so the pixels come
+// back in their places.
+GE_AVX2 inline __m256i low(__m256i v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
+GE_AVX2 inline __m256i high(__m256i v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
+
+GE_AVX2 inline __m256i plainHalf(__m256i p, __m256i d) {
+  const __m256i a = alphas(p);
+  const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  const __m256i picture = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_or_si256(p, alphaLanes()), a), 8);
+  return _mm256_add_epi16(picture, _mm256_srli_epi16(_mm256_mullo_epi16(d, rest), 8));
+}
+
+GE_AVX2 inline __m256i plain(__m256i p, __m256i d) {
+  const __m256i mixed = _mm256_packus_epi16(plainHalf(low(p), low(d)), plainHalf(high(p), high(d)));
+  const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+  const __m256i alpha = _mm256_and_si256(p, alphaBits);
+  const __m256i opaque = _mm256_cmpeq_epi32(alpha, alphaBits);
+  const __m256i clear = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
+  return _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, p, opaque), d, clear);
+}
+
+GE_AVX2 inline __m256i tintedHalf(__m256i p, __m256i d, __m256i tint) {
+  const __m256i tinted = div255(_mm256_mullo_epi16(p, tint));
+  const __m256i a = alphas(tinted);
+  const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  return _mm256_add_epi16(div255(_mm256_mullo_epi16(_mm256_or_si256(tinted, alphaLanes()), a)),
+                          div255(_mm256_mullo_epi16(d, rest)));
+}
+
+GE_AVX2 inline __m256i tinted(__m256i p, __m256i d, __m256i tint) {
+  return _mm256_packus_epi16(tintedHalf(low(p), low(d), tint), tintedHalf(high(p), high(d), tint));
+}
+
+// A row of fewer pixels than a register: loaded and stored under a mask.
+GE_AVX2 inline __m256i tailMask(int count) {
+  const __m256i index = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), index);
+}
+GE_AVX2 inline __m256i loadSome(const Uint32* p, __m256i mask) {
+  return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask);
+}
+GE_AVX2 inline void storeSome(Uint32* p, __m256i mask, __m256i v) {
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, v);
+}
+
+// `blend(picture, below)` over a row, a register at a time. A row's last
+// pixels that fill no register are its last register's worth, blended from
+// what was there before the row was (a pixel's blend depends on nothing
+// but its own two pixels) and stored last: masked stores cost some
+// processors more than the row they end.
+template <class Blend>
+GE_AVX2 inline void overRow(const Uint32* picture, Uint32* below, int count, Blend blend) {
+  if (count < kWide) {
+    if (count <= 0) return;
+    const __m256i mask = tailMask(count);
+    storeSome(below, mask, blend(loadSome(picture, mask), loadSome(below, mask)));
+    return;
+  }
+  const int lastAt = count - kWide;
+  const __m256i last = blend(load(picture + lastAt), load(below + lastAt));
+  for (int i = 0; i < lastAt; i += kWide) store(below + i, blend(load(picture + i), load(below + i)));
+  store(below + lastAt, last);
+}
+
+GE_AVX2 void plainRow(const Uint32* picture, Uint32* below, int count) {
+  const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+  overRow(picture, below, count, [alphaBits](__m256i p, __m256i d) GE_AVX2 {
+    // Most of an upright sprite is wholly opaque or wholly clear: copied or kept.
+    const __m256i alpha = _mm256_and_si256(p, alphaBits);
+    if (_mm256_testc_si256(alpha, alphaBits)) return p;
+    if (_mm256_testz_si256(alpha, alphaBits)) return d;
+    return plain(p, d);
+  });
+}
+
+GE_AVX2 void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color c) {
+  const __m256i tint = _mm256_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b);
+  overRow(picture, below, count, [tint](__m256i p, __m256i d) GE_AVX2 { return tinted(p, d, tint); });
+}
+
+GE_AVX2 void fillRow(Uint32* pixels, int count, SDL_Color c) {
+  auto mul = [](unsigned x, unsigned y) { return x * y / 255; };
+  const __m256i added = _mm256_set1_epi32(static_cast<int>(Uint32{c.a} << 24 | mul(c.r, c.a) << 16 |
+                                                          mul(c.g, c.a) << 8 | mul(c.b, c.a)));
+  const __m256i rest = _mm256_set1_epi16(static_cast<short>(255 - c.a));
+  overRow(pixels, pixels, count, [added, rest](__m256i, __m256i d) GE_AVX2 {
+    const __m256i kept = _mm256_packus_epi16(div255(_mm256_mullo_epi16(low(d), rest)),
+                                             div255(_mm256_mullo_epi16(high(d), rest)));
+    return _mm256_add_epi8(kept, added);  // no channel carries: kept + added <= 255
+  });
+}
+
+GE_AVX2 inline __m256i lanes(std::int64_t start, std::int64_t step) {
+  const auto s = static_cast<std::uint32_t>(start), d = static_cast<std::uint32_t>(step);
+  return _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(s)),
+                          _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(d)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+}
+
+// Coordinates in 32-bit lanes: each lies in [0, 2^31), so sums that wrap
+// modulo 2^32 on the way still land on it. Along an upright row that is not
+// shrunk, eight pixels show at most eight texels side by side: one load of
+// them, put in place, instead of a gather.
+GE_AVX2 void gatherRow(const std::uint8_t* texels, int pitch, int rowTexels, std::int64_t u0, std::int64_t du,
+                       std::int64_t v0, std::int64_t dv, int count, Uint32* out) {
+  const __m256i rowWords = _mm256_set1_epi32(pitch / 4);
+  const auto* base = reinterpret_cast<const int*>(texels);
+  if (count < kWide) {
+    if (count <= 0) return;
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(lanes(v0, dv), 16), rowWords),
+                                           _mm256_srli_epi32(lanes(u0, du), 16));
+    const __m256i mask = tailMask(count);
+    storeSome(out, mask, _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, mask, 4));
+    return;
+  }
+  const bool sideBySide = dv == 0 && du >= 0 && du <= (1 << 16);
+  const auto* row = reinterpret_cast<const Uint32*>(texels + (v0 >> 16) * pitch);
+  const __m256i uStep = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(du) * kWide));
+  const __m256i vStep = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(dv) * kWide));
+  __m256i u = lanes(u0, du), v = lanes(v0, dv);
+  // The last register's worth overlaps the one before: the same texels again.
+  for (int k = 0;;) {
+    const __m256i column = _mm256_srli_epi32(u, 16);
+    const int first = _mm_cvtsi128_si32(_mm256_castsi256_si128(column));
+    if (sideBySide && first + kWide <= rowTexels) {
+      const __m256i near = _mm256_sub_epi32(column, _mm256_set1_epi32(first));
+      store(out + k, _mm256_permutevar8x32_epi32(load(row + first), near));
+    } else {
+      const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 16), rowWords), column);
+      store(out + k, _mm256_i32gather_epi32(base, index, 4));
+    }
+    if (k == count - kWide) return;
+    k += kWide;
+    if (k + kWide <= count) {
+      u = _mm256_add_epi32(u, uStep), v = _mm256_add_epi32(v, vStep);
+    } else {
+      k = count - kWide;
+      u = lanes(u0 + du * k, du), v = lanes(v0 + dv * k, dv);
+    }
+  }
+}
+
+}  // namespace
+
+const RowKernels* avx2RowKernels() {
+  static const RowKernels kernels{"avx2", plainRow, tintedRow, fillRow, gatherRow};
+  static const bool runs = __builtin_cpu_supports("avx2");
+  return runs ? &kernels : nullptr;
+}
+
+}  // namespace ge::detail
+
+#else
+
+namespace ge::detail {
+const RowKernels* avx2RowKernels() { return nullptr; }
+}  // namespace ge::detail
+
+#endif
