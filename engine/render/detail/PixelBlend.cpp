@@ -76,10 +76,10 @@ enum class Sums {
   kOpaque,   // an opaque picture copied without blending
 };
 
-// The start of the next row's pixels and texels (the texel row below this
-// one's start), asked for while this row is drawn: the processor's own
-// prefetching finds a row only some way into it, and every row of a sprite
-// starts at a new place.
+// The start of the next row's pixels and texels (for a turned copy, the
+// texel row below this one's start), asked for while this row is drawn:
+// the processor's own prefetching finds a row only some way into it, and
+// every row of a sprite starts at a new place.
 inline void prefetchNextRow(const Uint32* pixels, const uint8_t* texels) {
   constexpr int kLine = 64, kLines = 4;
   for (int k = 0; k < kLines; ++k) {

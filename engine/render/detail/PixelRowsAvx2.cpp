@@ -80,7 +80,8 @@ GE_AVX2 inline void storeSome(Uint32* p, __m256i mask, __m256i v) {
 // pixels that fill no register are its last register's worth, blended from
 // what was there before the row was (a pixel's blend depends on nothing
 // but its own two pixels) and stored last: masked stores cost some
-// processors more than the row they end.
+// processors more than the row they end. The row is read from its start,
+// where the next row's reading was asked for ahead.
 template <class Blend>
 GE_AVX2 inline void overRow(const Uint32* picture, Uint32* below, int count, Blend blend) {
   if (count < kWide) {
@@ -90,20 +91,35 @@ GE_AVX2 inline void overRow(const Uint32* picture, Uint32* below, int count, Ble
     return;
   }
   const int lastAt = count - kWide;
+  int i = 0;
+  for (; i + kWide <= lastAt; i += kWide) store(below + i, blend(load(picture + i), load(below + i)));
   const __m256i last = blend(load(picture + lastAt), load(below + lastAt));
-  for (int i = 0; i < lastAt; i += kWide) store(below + i, blend(load(picture + i), load(below + i)));
+  if (i < lastAt) store(below + i, blend(load(picture + i), load(below + i)));
   store(below + lastAt, last);
 }
 
+// Most of an upright sprite is wholly opaque or wholly clear: copied, or
+// left without reading what is below.
 GE_AVX2 void plainRow(const Uint32* picture, Uint32* below, int count) {
   const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-  overRow(picture, below, count, [alphaBits](__m256i p, __m256i d) GE_AVX2 {
-    // Most of an upright sprite is wholly opaque or wholly clear: copied or kept.
+  auto block = [alphaBits](__m256i p, Uint32* d) GE_AVX2 {
     const __m256i alpha = _mm256_and_si256(p, alphaBits);
-    if (_mm256_testc_si256(alpha, alphaBits)) return p;
-    if (_mm256_testz_si256(alpha, alphaBits)) return d;
-    return plain(p, d);
-  });
+    if (_mm256_testc_si256(alpha, alphaBits)) return store(d, p);
+    if (!_mm256_testz_si256(alpha, alphaBits)) store(d, plain(p, load(d)));
+  };
+  if (count < kWide) {
+    return overRow(picture, below, count, [](__m256i p, __m256i d) GE_AVX2 { return plain(p, d); });
+  }
+  const int lastAt = count - kWide;
+  int i = 0;
+  for (; i + kWide <= lastAt; i += kWide) block(load(picture + i), below + i);
+  // The last register's worth, as the others, reads below only to blend.
+  const __m256i p = load(picture + lastAt);
+  const __m256i alpha = _mm256_and_si256(p, alphaBits);
+  const bool opaque = _mm256_testc_si256(alpha, alphaBits), clear = _mm256_testz_si256(alpha, alphaBits);
+  const __m256i last = opaque || clear ? p : plain(p, load(below + lastAt));
+  if (i < lastAt) block(load(picture + i), below + i);
+  if (!clear) store(below + lastAt, last);
 }
 
 GE_AVX2 void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color c) {
