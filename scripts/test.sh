@@ -24,8 +24,10 @@ status=0
 # why, only where the browser cannot start. GE_SKIP_WEB=1 leaves them out.
 if [[ "${GE_SKIP_WEB:-0}" != 1 ]]; then
   if GE_WEB_NATIVE_BUILD="$BUILD" GE_WEB_JOBS="$JOBS" bash scripts/web.sh; then
-    GUNSIM_WEB_SITE="$ROOT/build-web/site" GUNSIM="$BUILD/bin/gunsim" GUNSIM_PACKED="$BUILD/packed" \
-      /usr/bin/python3 tests/web/web_test.py || status=$?
+    for web_test in tests/web/web_test.py tests/web/page_input_test.py; do
+      GUNSIM_WEB_SITE="$ROOT/build-web/site" GUNSIM="$BUILD/bin/gunsim" GUNSIM_PACKED="$BUILD/packed" \
+        /usr/bin/python3 "$web_test" || status=$?
+    done
   else
     echo "test.sh: the browser build failed" >&2
     status=1

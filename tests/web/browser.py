@@ -64,7 +64,8 @@ class Page:
         self._ws = websocket.create_connection(ws_url, timeout=60, suppress_origin=True)
         self._next_id = 0
         self.console = []     # (level, text) in arrival order
-        self.errors = []      # uncaught exceptions' texts
+        self.errors = []      # uncaught exceptions' texts, and the browser's own errors
+        self.browser_log = []  # the browser's other notes: (level, source, text)
         self._events = []
 
     def close(self):
@@ -86,6 +87,8 @@ class Page:
             entry = message["params"]["entry"]
             if entry["level"] == "error":
                 self.errors.append("%s: %s" % (entry.get("source"), entry["text"]))
+            else:
+                self.browser_log.append((entry["level"], entry.get("source"), entry["text"]))
         elif method is not None:
             self._events.append(message)
         return message

@@ -135,9 +135,11 @@ class SiteCase(unittest.TestCase):
     def wait_for_menu(self, page, timeout=30):
         page.wait_for(lambda: menu_reached(page), timeout, "the category menu")
 
-    def wait_for_scene(self, page, change, timeout=10):
-        """Until the log has one more scene change `change` than it has now."""
+    def scene_after(self, page, change, action, timeout=10):
+        """Does `action`, then waits until the log has one more scene change
+        `change` (such as ("push", BROWSER)) than it had before."""
         count = scene_tops(page.events()).count(change)
+        action()
         page.wait_for(lambda: scene_tops(page.events()).count(change) > count, timeout, "%s %s" % change)
 
     def played(self, page, timeout=240):

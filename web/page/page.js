@@ -33,14 +33,29 @@
   }
 
   // Sound may start only after a gesture; SDL made the context suspended.
+  // Not every event of one lets it out: a touch does as it ends, not as it
+  // starts, and Escape never does. And SDL makes the context at the first
+  // sound, which may come after the first gesture. So each gesture tries
+  // until the context runs, and only its resumption is said, once.
   function resumeSoundAtFirstGesture() {
-    var kinds = ['pointerdown', 'touchstart', 'keydown'];
-    function resume() {
+    var kinds = ['pointerdown', 'pointerup', 'mousedown', 'touchend', 'keydown'];
+    var said = false;
+    function stopListening() {
       kinds.forEach(function (kind) { window.removeEventListener(kind, resume, true); });
+    }
+    function resume() {
       var context = Module.SDL2 && Module.SDL2.audioContext;
-      if (context && context.state === 'suspended') {
-        context.resume().then(function () { console.info('gunsim: sound: the audio context resumed at the first gesture'); });
+      if (!context) return;
+      if (context.state !== 'suspended') {
+        stopListening();
+        return;
       }
+      context.resume().then(function () {
+        if (said || context.state !== 'running') return;
+        said = true;
+        stopListening();
+        console.info('gunsim: sound: the audio context resumed at the first gesture');
+      });
     }
     kinds.forEach(function (kind) { window.addEventListener(kind, resume, true); });
   }
