@@ -72,6 +72,7 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
   _turnedCopyCount = 0;
   _uprightCopyCount = 0;
   _plainCopyCount = 0;
+  _stretchedCopyCount = 0;
   _opaqueFrame = clearColor.a == 255;
   _clips.clear();
   if (_renderer == nullptr) return;
@@ -92,7 +93,8 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
     _exact.push_back(SDL_Vertex{toPixels(v.position), toSdl(v.color), {v.texCoord.x, v.texCoord.y}});
   }
   if (outsideView(_exact)) return;
-  const CallContext context{_software, _software && ownPixelsAtHand(), _opaqueFrame, drawableArea()};
+  const CallContext context{_software, _software && ownPixelsAtHand(), _opaqueFrame, drawableArea(),
+                            SDL_Rect{0, 0, _width, _height}};
   describe(context, CallPicture{texture ? texture->getSurface() : nullptr, texture && texture->isOpaque()}, _exact,
            indices, indexCount, _call);
   switch (routeFor(_call.flags, _routes)) {
@@ -101,6 +103,7 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
     case Route::kUprightHere: return drawUprightHere(texture);
     case Route::kFillHere: return drawFillHere();
     case Route::kPlainHere: return batchPlainCopies(texture);
+    case Route::kStretchedHere: return drawStretchedHere(texture);
     case Route::kTriangles: break;
   }
   batchTriangles(texture, indices, indexCount);
@@ -235,6 +238,23 @@ void SdlRenderer::drawUprightHere(const Texture2D* texture) {
   for (const RectCopy& copy : _call.copies) copyUpright(target, area, texture->getSurface(), copy, opaque);
   ++_batches;
   _uprightCopyCount += static_cast<int>(_call.copies.size());
+}
+
+// Mirrored copies and those the clip or the output's edges cut, as SDL
+// would draw them from a picture of its own; the upright ones of a call that
+// lie inside the clip as drawUprightHere draws them.
+void SdlRenderer::drawStretchedHere(const Texture2D* texture) {
+  flush();
+  const PixelTarget target = ownPixels();
+  const SDL_Rect area = drawableArea();
+  const bool opaque = (_call.flags & kOpaque) != 0;
+  for (const RectCopy& copy : _call.copies) {
+    if (!copyUpright(target, area, texture->getSurface(), copy, opaque)) {
+      copyStretchedFirst(target, area, texture->getSurface(), copy, opaque);
+    }
+  }
+  ++_batches;
+  _stretchedCopyCount += static_cast<int>(_call.copies.size());
 }
 
 void SdlRenderer::pushClip(const Rect& worldRect) {

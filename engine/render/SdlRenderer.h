@@ -91,6 +91,9 @@ class SdlRenderer : public ReadableRenderer {
   int getUprightCopyCount() const { return _uprightCopyCount; }
   // Plain upright rectangles the engine copied itself since the last beginFrame.
   int getPlainCopyCount() const { return _plainCopyCount; }
+  // Mirrored rectangles, and those cut by the clip or the output's edges,
+  // the engine drew itself since the last beginFrame.
+  int getStretchedCopyCount() const { return _stretchedCopyCount; }
 
  private:
   void flush();
@@ -101,6 +104,7 @@ class SdlRenderer : public ReadableRenderer {
   void sendTurnedCopy(const Texture2D* texture);
   void drawUprightHere(const Texture2D* texture);
   void drawFillHere();
+  void drawStretchedHere(const Texture2D* texture);
   void batchPlainCopies(const Texture2D* texture);
   void drawPlainCopies();
   bool ownPixelsAtHand() const;
@@ -137,6 +141,7 @@ class SdlRenderer : public ReadableRenderer {
   int _turnedCopyCount = 0;
   int _uprightCopyCount = 0;
   int _plainCopyCount = 0;
+  int _stretchedCopyCount = 0;
 };
 
 }  // namespace ge

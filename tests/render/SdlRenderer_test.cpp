@@ -92,6 +92,13 @@ TEST(RouteTest, EachCallTakesTheFirstRouteItMeetsAndOnlyRoutesSwitchedOn) {
        Route::kTriangles},
       {"a fill, no output pixels", kSoftware | kRectangles | kOneQuad | kUpright, {}, Route::kTriangles},
       {"no rectangle", kSoftware | kOwnPixels | kOneQuad | kTextured | kReadable, {}, Route::kTriangles},
+      {"mirrored", sprite | kMirrored | kStretchedFirst, {}, Route::kStretchedHere},
+      {"mirrored, the engine's copy off", sprite | kMirrored | kStretchedFirst, Route::kStretchedHere,
+       Route::kTriangles},
+      {"mirrored, no output pixels", (sprite & ~kOwnPixels) | kMirrored | kStretchedFirst, {}, Route::kTriangles},
+      {"upright, plain, cut as SDL stretches it", sprite | kUpright | kStretchedFirst, {}, Route::kStretchedHere},
+      {"upright, scaled, cut as SDL stretches it", sprite | kUpright | kScaled | kStretchedFirst, {},
+       Route::kStretchedHere},
   };
   for (const Case& c : cases) {
     Routes routes;
@@ -304,6 +311,117 @@ TEST(UprightCopyTest, ScaledTintedAndFadedPicturesLeaveTheSamePixelsAsSdlsOwnCop
   }
 }
 
+// Mirrored pictures, and pictures the clip or the output's edges cut, are
+// drawn by the engine from the one picture too: SDL keeps no copy of its
+// own, and the frame is SDL's texel for texel and sum for sum. An upright
+// picture that SDL scales straight into the output across the clip stays
+// SDL's.
+TEST(StretchedCopyTest, MirroredAndCutPicturesLeaveSdlsPixelsFromTheOnePicture) {
+  enum class Kind { kSprite, kBetweenTexels, kNineSlice };
+  struct Case {
+    const char* what;
+    Kind kind;
+    float scale;
+    bool flipX, flipY;
+    Color3B tint;
+    uint8_t opacity;
+    Vec2 position;
+    bool clipped;
+    bool opaque;  // an opaque picture over an opaque frame
+    int drawnHere;  // rectangles
+  };
+  const Color3B white{255, 255, 255};
+  const Case cases[] = {
+      {"mirrored", Kind::kSprite, 1, true, false, white, 255, {400, 300}, false, false, 1},
+      {"upside down", Kind::kSprite, 1, false, true, white, 255, {400, 300}, false, false, 1},
+      {"mirrored and upside down, enlarged", Kind::kSprite, 2.3f, true, true, white, 255, {400, 300}, false, false, 1},
+      {"mirrored, tinted, faded and shrunk", Kind::kSprite, 0.7f, true, false, {200, 90, 40}, 100, {400, 300}, false,
+       false, 1},
+      {"mirrored between texels", Kind::kBetweenTexels, 1.6f, true, false, white, 255, {400, 300}, false, false, 1},
+      {"mirrored, partly off the screen", Kind::kSprite, 1.5f, false, true, white, 255, {20, 710}, false, false, 1},
+      {"mirrored and clipped", Kind::kSprite, 1.8f, true, false, white, 255, {300, 300}, true, false, 1},
+      {"mirrored, opaque", Kind::kSprite, 1.4f, true, false, white, 255, {400, 300}, false, true, 1},
+      {"mirrored, opaque and tinted", Kind::kSprite, 1, false, true, {30, 140, 250}, 255, {400, 300}, false, true, 1},
+      {"one texel a pixel, cut by a clip", Kind::kSprite, 1, false, false, white, 255, {300, 300}, true, false, 1},
+      {"one texel a pixel, tinted, off the left edge", Kind::kSprite, 1, false, false, {255, 60, 90}, 170, {5, 300},
+       false, false, 1},
+      {"one texel a pixel, opaque, off the bottom edge", Kind::kSprite, 1, false, false, white, 255, {640, 10}, false,
+       true, 1},
+      {"enlarged, off the top edge", Kind::kSprite, 2.2f, false, false, white, 255, {640, 700}, false, false, 1},
+      {"shrunk, tinted and faded, off the right edge", Kind::kSprite, 0.9f, false, false, {20, 220, 120}, 60,
+       {1270, 300}, false, false, 1},
+      {"enlarged, opaque, off a corner", Kind::kSprite, 3, false, false, white, 255, {1275, 5}, false, true, 1},
+      {"enlarged, off the edge and clipped", Kind::kSprite, 7, false, false, white, 255, {300, 300}, true, false, 1},
+      {"nine slices, the left column off the screen", Kind::kNineSlice, 1.3f, false, false, white, 255, {15, 300},
+       false, false, 3},
+      {"enlarged, cut by a clip only: SDL's", Kind::kSprite, 2, false, false, white, 255, {300, 300}, true, false, 0},
+  };
+  // Texels of every alpha, so each blend sum shows; the middle of a sheet.
+  auto sheetOf = [](bool opaque) {
+    return Texture2D::createWithImage(
+        makeImage(160, 100,
+                  [&](int x, int y) {
+                    const auto alpha = static_cast<uint8_t>(opaque ? 255 : (x * 3 + y * 11) & 0xff);
+                    return Color4B(static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 13),
+                                   static_cast<uint8_t>((x + y) * 5), alpha);
+                  }),
+        "sheet");
+  };
+  const Color4B background{90, 60, 30, 255};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RefPtr<Texture2D> sheet = sheetOf(c.opaque);
+    auto draw = [&](bool fastPaths) {
+      Canvas canvas;
+      canvas.renderer->setFastPaths(fastPaths);
+      RefPtr<Node> sprite;
+      if (c.kind == Kind::kNineSlice) {
+        Scale9Sprite* nine = Scale9Sprite::createWithSpriteFrame(
+            SpriteFrame::create(sheet.get(), Rect(20, 10, 97, 61), false, Vec2::ZERO, Size(97, 61)));
+        nine->setContentSize(Size(97, 61));
+        sprite = nine;
+      } else {
+        const Rect texels = c.kind == Kind::kBetweenTexels ? Rect(20.3f, 10.6f, 97.2f, 60.9f) : Rect(20, 10, 97, 61);
+        Sprite* plain = Sprite::createWithTexture(sheet.get(), texels);
+        plain->setFlippedX(c.flipX);
+        plain->setFlippedY(c.flipY);
+        sprite = plain;
+      }
+      sprite->setPosition(c.position);
+      sprite->setScale(c.scale);
+      sprite->setColor(c.tint);
+      sprite->setOpacity(c.opacity);
+      canvas.renderer->beginFrame(background);
+      if (c.clipped) canvas.renderer->pushClip(Rect(250, 280, 100, 30));
+      sprite->visit(*canvas.renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+      if (c.clipped) canvas.renderer->popClip();
+      canvas.renderer->endFrame();
+      EXPECT_EQ(canvas.renderer->getStretchedCopyCount(), fastPaths ? c.drawnHere : 0);
+      if (fastPaths && c.drawnHere > 0) {
+        EXPECT_EQ(canvas.renderer->getTextureCount(), 0u);
+      }
+      return canvas.renderer->readFrame();
+    };
+    const Image ours = draw(true), sdls = draw(false);
+    ASSERT_FALSE(ours.isNull());
+    ASSERT_FALSE(sdls.isNull());
+    const SDL_Surface* a = ours.getSurface();
+    const SDL_Surface* b = sdls.getSurface();
+    int differing = 0, drawn = 0;
+    for (int y = 0; y < a->h; ++y) {
+      for (int x = 0; x < a->w; ++x) {
+        Uint32 pa = 0, pb = 0;
+        std::memcpy(&pa, static_cast<const uint8_t*>(a->pixels) + y * a->pitch + x * 4, 4);
+        std::memcpy(&pb, static_cast<const uint8_t*>(b->pixels) + y * b->pitch + x * 4, 4);
+        differing += sameWithinSlack(pa, pb) ? 0 : 1;
+        drawn += pb != Uint32(background.r | background.g << 8 | background.b << 16 | 0xff000000u) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(drawn, 100);
+  }
+}
+
 // Plain upright copies come from the one picture the texture holds: SDL gets
 // no copy of its own, the pixels are SDL's, and a run of one picture's
 // sprites is still one batch.
@@ -457,6 +575,7 @@ TEST(BatchTest, SpritesSharingATextureDrawInOneBatch) {
 
 TEST(BatchTest, GpuCopyIsDroppedWhenTheTextureDies) {
   Canvas canvas;
+  canvas.renderer->setFastPaths(false);  // so that SDL draws the sprite from a copy of its own
   {
     AutoreleasePool pool;
     RefPtr<Sprite> sprite = Sprite::createWithTexture(solidTexture(4, 4, kRed));

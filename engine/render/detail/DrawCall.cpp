@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/detail/PixelBlend.h"
+#include "render/detail/SdlQuadCopy.h"
 
 namespace ge::detail {
 namespace {
@@ -51,6 +52,48 @@ DrawFlags describeUpright(const CallContext& context, const SDL_Surface* picture
   return flags;
 }
 
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Each quad as SDL itself copies it (see kStretchedFirst); none when any quad
+// is not one, or is an upright copy SDL scales straight into the output
+// across the clip (it cuts the scaling to the clip by sums of its own).
+DrawFlags describeStretchedFirst(const CallContext& context, const SDL_Surface* picture,
+                                 const std::vector<SDL_Vertex>& vertices, const int* indices, int quads,
+                                 std::vector<RectCopy>& copies) {
+  copies.clear();
+  DrawFlags seen = 0;
+  bool cut = false;
+  for (int q = 0; q < quads; ++q) {
+    int local[6];
+    for (int k = 0; k < 6; ++k) {
+      local[k] = indices[6 * q + k] - 4 * q;
+      if (local[k] < 0 || local[k] > 3) return 0;
+    }
+    SDL_Vertex sent[4];
+    for (int i = 0; i < 4; ++i) {
+      const SDL_Vertex& v = vertices[4 * q + i];
+      sent[i] = SDL_Vertex{onWholePixel(v.position), v.color,
+                           {onTexelEdge(v.tex_coord.x, picture->w), onTexelEdge(v.tex_coord.y, picture->h)}};
+    }
+    const std::optional<SdlQuadCopy> sdl = sdlQuadCopyOf(sent, local, picture->w, picture->h);
+    if (!sdl) return 0;
+    const SDL_Rect& d = sdl->destination;
+    RectCopy copy{sdl->source, SDL_FRect{float(d.x), float(d.y), float(d.w), float(d.h)}, Angle{}, sdl->flip,
+                  sdl->color};
+    if (copy.upright() && !uprightCopyFits(context.drawable, picture, copy)) {
+      const bool oneToOne = d.w == copy.source.w && d.h == copy.source.h;
+      if (!oneToOne && contains(context.output, d)) return 0;
+      cut = true;
+    }
+    if (!copy.upright()) seen |= kMirrored;
+    copies.push_back(copy);
+  }
+  return seen != 0 || cut ? kRectangles | kStretchedFirst | seen : 0;
+}
+
 DrawFlags describeTextured(const CallContext& context, const CallPicture& picture,
                            const std::vector<SDL_Vertex>& vertices, const int* indices, int quads, DrawCall& call) {
   DrawFlags flags = kTextured;
@@ -66,7 +109,13 @@ DrawFlags describeTextured(const CallContext& context, const CallPicture& pictur
       return flags | kRectangles | kTurned;
     }
   }
-  return flags | describeUpright(context, picture.pixels, vertices, indices, quads, call.copies);
+  const DrawFlags upright = describeUpright(context, picture.pixels, vertices, indices, quads, call.copies);
+  if ((upright & kInsideClip) != 0) return flags | upright;
+  const DrawFlags stretched =
+      describeStretchedFirst(context, picture.pixels, vertices, indices, quads, call.stretched);
+  if (stretched == 0) return flags | upright;
+  std::swap(call.copies, call.stretched);
+  return flags | upright | stretched;
 }
 
 DrawFlags describeFill(const std::vector<SDL_Vertex>& vertices, const int* indices, DrawCall& call) {

@@ -33,6 +33,7 @@ struct CallContext {
   bool ownPixels = false;
   bool opaqueFrame = false;  // cleared with alpha 255
   SDL_Rect drawable{};       // the output inside the clip
+  SDL_Rect output{};         // the whole output
 };
 
 // The call's picture: null for flat colour.
@@ -46,6 +47,7 @@ struct DrawCall {
   // Turned: the one copy, unrounded. Upright: one per quad, as SDL would
   // place it (whole pixels, whole texels).
   std::vector<RectCopy> copies;
+  std::vector<RectCopy> stretched;  // storage the description reuses
   SDL_Rect fill{};
   SDL_Color fillColor{};
 };

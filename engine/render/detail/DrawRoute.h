@@ -24,6 +24,11 @@ enum DrawFlag : unsigned {
   kFaded = 1u << 10,
   kOpaque = 1u << 11,     // an opaque picture at full alpha over an opaque frame
   kInsideClip = 1u << 12, // every rectangle on whole pixels and wholly inside the clip
+  kMirrored = 1u << 13,   // a rectangle flipped without a turn
+  // Each rectangle one that SDL stretches to its size on its own before
+  // copying it at one texel a pixel (mirrored, at one texel a pixel, or
+  // reaching past the output's edges), or an upright one inside the clip.
+  kStretchedFirst = 1u << 14,
 };
 using DrawFlags = unsigned;
 
@@ -34,8 +39,9 @@ enum class Route {
   kUprightHere,  // upright copies SDL would scale, tint or fade, drawn by the engine
   kFillHere,     // an upright fill blended by the engine
   kPlainHere,    // plain upright copies drawn by the engine, batched as SDL's triangles are
+  kStretchedHere,  // mirrored copies and copies cut by the clip or the output's edges, drawn by the engine
 };
-inline constexpr int kRouteCount = 6;
+inline constexpr int kRouteCount = 7;
 
 // The routes that may be taken; triangles always may.
 class Routes {

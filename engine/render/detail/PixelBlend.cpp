@@ -287,4 +287,29 @@ bool copyUpright(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surf
   return true;
 }
 
+bool copyStretchedFirst(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surface* picture,
+                        const RectCopy& copy, bool opaque) {
+  if (target.pixels == nullptr || !readable(picture, copy) || !copy.angle.isZero()) return false;
+  const SDL_Rect d = wholePixelsOf(copy.destination);
+  SDL_Rect box{};
+  if (!SDL_IntersectRect(&d, &clip, &box)) return true;
+  const int64_t stepX = (int64_t{copy.source.w} << kFractionBits) / d.w;
+  const int64_t stepY = (int64_t{copy.source.h} << kFractionBits) / d.h;
+  const bool mirrorX = (copy.flip & SDL_FLIP_HORIZONTAL) != 0, mirrorY = (copy.flip & SDL_FLIP_VERTICAL) != 0;
+  // The stretched picture's i-th column (row) of `count`, read from the far side when mirrored.
+  auto at = [](int64_t step, int i, int count, bool mirrored) { return step / 2 + (mirrored ? count - 1 - i : i) * step; };
+  auto walks = [&](int y, Walk& u, Walk& v) {
+    u = Walk{at(stepX, box.x - d.x, d.w, mirrorX), mirrorX ? -stepX : stepX};
+    v = Walk{at(stepY, y - d.y, d.h, mirrorY), 0};
+  };
+  if (tintedOrSeeThrough(copy.color)) {
+    copyRowsOf<Sums::kGeneric>(target, box, picture, copy, true, walks);
+  } else if (opaque) {
+    copyRowsOf<Sums::kOpaque>(target, box, picture, copy, true, walks);
+  } else {
+    copyRowsOf<Sums::kPlain>(target, box, picture, copy, true, walks);
+  }
+  return true;
+}
+
 }  // namespace ge::detail

@@ -49,6 +49,15 @@ bool copyTurned(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surfa
 // for any other copy, or one `copyTurned` would refuse.
 bool copyUpright(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surface* picture, const RectCopy& copy,
                  bool opaque);
+// Draws `copy` (destination on whole pixels, not turned, perhaps mirrored)
+// as SDL's software renderer draws a copy it first stretches to the
+// destination's size on its own (a mirrored copy, or one that reaches past
+// the output's edges) or copies at one texel a pixel: texels picked in SDL's
+// steps across the whole destination, mirrored where the copy is, and put
+// over the output inside `clip` with the sums of a copy at one texel a pixel.
+// False, drawing nothing, for a copy `copyTurned` would refuse.
+bool copyStretchedFirst(const PixelTarget& target, const SDL_Rect& clip, const SDL_Surface* picture,
+                        const RectCopy& copy, bool opaque);
 // Whether the functions here read `picture`'s pixels: its format and size.
 bool picturesReadable(const SDL_Surface* picture);
 // Whether copyUpright would draw `copy`.
