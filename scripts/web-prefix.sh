@@ -25,6 +25,10 @@ SOURCES=(zlib libpng1.6 libdeflate freetype libsdl2 libsdl2-image libsdl2-ttf
          libogg libvorbis libsdl2-mixer sqlite3 libjsoncpp pugixml)
 
 export NODE_PATH=/usr/share/nodejs  # the optimising link and autoconf probes need acorn
+# Every library may use WebAssembly's 128-bit vectors (every current browser
+# has them): SDL's blitters and fills, the decoders' inner loops.
+OPT="-O3 -msimd128"
+PATCHES="$(cd "$(dirname "$0")/.." && pwd)/web/prefix"
 
 apt_private() {
   local state=$WORK/apt
@@ -63,9 +67,23 @@ unpack() {
   echo "$dir"
 }
 
+# A copy of PKG's source with our patches (web/prefix/PKG-*.patch) applied,
+# made afresh each time so the unpacked original stays as Debian ships it.
+patched() {
+  local pkg=$1 src dir=$WORK/src/$1+patched
+  src=$(unpack "$pkg")
+  rm -rf "$dir"
+  cp -a "$src" "$dir"
+  for patch in "$PATCHES/$pkg"-*.patch; do
+    patch -d "$dir" -p1 --quiet --forward < "$patch" >&2
+  done
+  echo "$dir"
+}
+
 STAGE=$PREFIX
 CMAKE_COMMON=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$STAGE" -DCMAKE_PREFIX_PATH="$STAGE"
   -DCMAKE_FIND_ROOT_PATH="$STAGE" -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_LIBDIR=lib
+  -DCMAKE_C_FLAGS="$OPT" -DCMAKE_CXX_FLAGS="$OPT"
   # emcmake's own emulator flag makes Node 20 exit 9, which every try_run would take as its answer.
   "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch")
 
@@ -86,7 +104,7 @@ build_zlib() {
   src=$(unpack zlib)
   echo "web-prefix: zlib"
   (cd "$src" && make distclean >/dev/null 2>&1 || true
-   cd "$src" && emconfigure ./configure --static --prefix="$STAGE" && emmake make -j"$JOBS" libz.a && emmake make install) \
+   cd "$src" && CFLAGS="$OPT" emconfigure ./configure --static --prefix="$STAGE" && emmake make -j"$JOBS" libz.a && emmake make install) \
     > "$WORK/log-zlib.txt" 2>&1 || { echo "web-prefix: zlib failed, see $WORK/log-zlib.txt" >&2; exit 1; }
 }
 
@@ -95,7 +113,7 @@ build_libdeflate() {
   local src version
   src=$(unpack libdeflate)
   echo "web-prefix: libdeflate"
-  (cd "$src" && make clean >/dev/null 2>&1; make -j"$JOBS" CC=emcc AR=emar CFLAGS=-O2 libdeflate.a) \
+  (cd "$src" && make clean >/dev/null 2>&1; make -j"$JOBS" CC=emcc AR=emar CFLAGS="$OPT" libdeflate.a) \
     > "$WORK/log-libdeflate.txt" 2>&1 || { echo "web-prefix: libdeflate failed, see $WORK/log-libdeflate.txt" >&2; exit 1; }
   version=$(sed -n 's/^#define LIBDEFLATE_VERSION_STRING[[:space:]]*"\(.*\)"/\1/p' "$src/libdeflate.h")
   install -D -m644 "$src/libdeflate.a" "$STAGE/lib/libdeflate.a"
@@ -117,7 +135,7 @@ build_sqlite() {
   echo "web-prefix: sqlite3"
   rm -rf "$build" && mkdir -p "$build"
   (cd "$build" && "$src/configure" --disable-tcl && make sqlite3.c \
-   && emcc -O2 -c sqlite3.c -o sqlite3.o -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_LOCKING_MODE=1 \
+   && emcc $OPT -c sqlite3.c -o sqlite3.o -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_LOCKING_MODE=1 \
    && emar rcs libsqlite3.a sqlite3.o) > "$WORK/log-sqlite3.txt" 2>&1 \
     || { echo "web-prefix: sqlite3 failed, see $WORK/log-sqlite3.txt" >&2; exit 1; }
   install -D -m644 "$build/libsqlite3.a" "$STAGE/lib/libsqlite3.a"
@@ -143,7 +161,7 @@ main() {
   step libdeflate build_libdeflate
   step freetype cmake_build freetype "$(unpack freetype)" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON
-  step libsdl2 cmake_build libsdl2 "$(unpack libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
+  step libsdl2 cmake_build libsdl2 "$(patched libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
   step libsdl2-image cmake_build libsdl2-image "$(unpack libsdl2-image)" -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_VENDORED=OFF \
     -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_AVIF=OFF \
     -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF

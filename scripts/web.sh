@@ -7,7 +7,7 @@
 # The WebAssembly libraries are built once from Debian's sources
 # (scripts/web-prefix.sh) and kept outside the clone, under
 # ${XDG_CACHE_HOME:-~/.cache}/gunsim-web/, in a folder named by emscripten's
-# version, the prefix script's hash and the source versions: a change to any
+# version, the hash of the prefix script and its patches, and the source versions: a change to any
 # of them builds a new prefix, anything else reuses it. A native build beside
 # the site (build-web/native) packs the demo assets with the game's own
 # archive tool and is the desktop host the browser tests compare with;
@@ -54,7 +54,7 @@ library_prefix() {
   local work="$CACHE/work" versions key
   mkdir -p "$work"
   versions=$(scripts/web-prefix.sh --versions "$work")
-  key=$( { emcc --version | head -1; sha256sum scripts/web-prefix.sh | cut -d' ' -f1; echo "$versions"; } \
+  key=$( { emcc --version | head -1; cat scripts/web-prefix.sh web/prefix/*.patch | sha256sum | cut -d' ' -f1; echo "$versions"; } \
          | sha256sum | cut -c1-16)
   PREFIX="$CACHE/prefix-$key"
   if [[ ! -f $PREFIX/.complete ]]; then
