@@ -16,3 +16,19 @@ uint32_t arc4random(void);
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+#include <version>
+// The browser build's C++ library predates std::bit_cast; the compiler's
+// own builtin is what later libraries define it with.
+#if !defined(__cpp_lib_bit_cast)
+#include <bit>
+namespace std {
+template <class To, class From>
+constexpr To bit_cast(const From& from) noexcept {
+  static_assert(sizeof(To) == sizeof(From), "bit_cast needs types of one size");
+  return __builtin_bit_cast(To, from);
+}
+}  // namespace std
+#endif
+#endif
