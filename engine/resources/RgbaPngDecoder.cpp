@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "resources/PictureMemory.h"
 #include "resources/ZlibStreamCheck.h"
 
 #ifdef __SSE2__
@@ -235,7 +236,7 @@ SurfacePtr decodeRgbaPng(const uint8_t* bytes, size_t size, uint32_t maxSide) {
   if (filteredSize > std::numeric_limits<size_t>::max() / 2) return nullptr;
   // Walked before anything is allocated: a damaged stream costs no picture's memory.
   if (!zlibStreamInflatesAsZlibDoes(data.data(), data.size(), filteredSize)) return nullptr;
-  auto* pixels = static_cast<uint8_t*>(SDL_malloc(static_cast<size_t>(filteredSize)));
+  auto* pixels = static_cast<uint8_t*>(allocatePictureMemory(static_cast<size_t>(filteredSize)));
   if (pixels == nullptr) return nullptr;
   if (!inflateExactly(data, pixels, static_cast<size_t>(filteredSize)) || !undoFilters(pixels, header)) {
     SDL_free(pixels);

@@ -3,6 +3,8 @@
 #include <SDL_thread.h>
 #ifdef __linux__
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -42,6 +44,18 @@ unsigned usableProcessors() {
 unsigned workerCount() {
   const unsigned processors = usableProcessors();
   return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 4u);
+}
+
+// Decodes give way to the main thread where the two share a processor (a
+// phone's one free core, a pinned run): the frame on show is drawn first, and
+// pictures asked for in the background, not yet shown, fill the time between
+// frames. Where there are processors enough, nothing changes. The niceness is
+// the one phones give background work; Linux applies it per thread.
+void giveWayToTheMainThread() {
+#ifdef __linux__
+  constexpr int kBackgroundNiceness = 10;
+  (void)setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBackgroundNiceness);
+#endif
 }
 
 size_t pixelBytes(const Texture2D* texture) {
@@ -255,6 +269,7 @@ void TextureCache::startWorkers() {
   if (!_workers.empty() || _decodeOnMainThread) return;
   for (unsigned i = workerCount(); i > 0; --i) {
     _workers.emplace_back([this] {
+      giveWayToTheMainThread();
       workerLoop();
       // SDL keeps the text of an undecodable picture's error per thread; a
       // thread SDL did not make must hand it back itself.

@@ -188,6 +188,8 @@ TEST(RgbaPngDecoderTest, TakesPlainRgbaPngsAndDecodesThemAsLibpngDoes) {
       {"every filter in turn", PngSpec().size(33, 21)},
       {"rows wider than a vector", PngSpec().size(70, 40)},
       {"data in many chunks", PngSpec().size(40, 30).dataIn(9)},
+      // Its pixels are taken on whole huge pages, and its tail past the last on small ones.
+      {"larger than a huge page", PngSpec().size(1030, 530).rowFilter(4)},
   };
   for (const TakenCase& c : cases) {
     const Bytes png = makePng(c.spec);
