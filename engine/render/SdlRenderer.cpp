@@ -78,7 +78,32 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
   if (_renderer == nullptr) return;
   SDL_RenderSetClipRect(_renderer, nullptr);
   SDL_SetRenderDrawColor(_renderer, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+  _clearPending = true;
+}
+
+// Most frames start with an opaque background over the whole output (the
+// range, the menus): clearing first would write every pixel once more for
+// nothing, a tenth of a range frame. The clear waits for the first call that
+// draws, and is left out when that call overwrites every pixel.
+void SdlRenderer::clearUnlessCovered(bool covered) {
+  if (!_clearPending) return;
+  _clearPending = false;
+  if (covered) return;
+  // A clear ignores the clip; whatever was pushed before the first call stays.
+  SDL_RenderSetClipRect(_renderer, nullptr);
   SDL_RenderClear(_renderer);
+  applyClip();
+}
+
+// An opaque picture, neither tinted nor faded, copied upright over every
+// pixel of the output: whatever was there before does not show.
+bool SdlRenderer::coversOutput() const {
+  constexpr DrawFlags kNeeded = kSoftware | kRectangles | kOneQuad | kTextured | kUpright | kOpaque;
+  if ((_call.flags & kNeeded) != kNeeded || (_call.flags & (kTinted | kFaded)) != 0) return false;
+  if (!_clips.empty() || _call.copies.size() != 1) return false;
+  const SDL_FRect& to = _call.copies.front().destination;
+  return to.x <= 0 && to.y <= 0 && to.x + to.w >= static_cast<float>(_width) &&
+         to.y + to.h >= static_cast<float>(_height);
 }
 
 void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices, int vertexCount,
@@ -97,6 +122,7 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
                             SDL_Rect{0, 0, _width, _height}};
   describe(context, CallPicture{texture ? texture->getSurface() : nullptr, texture && texture->isOpaque()}, _exact,
            indices, indexCount, _call);
+  clearUnlessCovered(_clearPending && coversOutput());
   switch (routeFor(_call.flags, _routes)) {
     case Route::kTurnedHere: return drawTurnedHere(texture);
     case Route::kTurnedBySdl: return sendTurnedCopy(texture);
@@ -286,6 +312,7 @@ void SdlRenderer::popClip() {
 void SdlRenderer::endFrame() { drawQueued(); }
 
 void SdlRenderer::drawQueued() {
+  clearUnlessCovered(false);
   flush();
   if (_renderer != nullptr) SDL_RenderFlush(_renderer);
 }

@@ -97,6 +97,8 @@ class SdlRenderer : public ReadableRenderer {
 
  private:
   void flush();
+  void clearUnlessCovered(bool covered);
+  bool coversOutput() const;
   static bool allTransparent(const Vertex* vertices, int vertexCount);
   bool outsideView(const std::vector<SDL_Vertex>& vertices) const;
   void batchTriangles(const Texture2D* texture, const int* indices, int indexCount);
@@ -125,6 +127,7 @@ class SdlRenderer : public ReadableRenderer {
   RefPtr<GLView> _view;
   std::unordered_map<const Texture2D*, SDL_Texture*> _textures;
   bool _opaqueFrame = false;  // cleared with alpha 255
+  bool _clearPending = false;  // begun, and no call has drawn yet
   int _deletionListener = -1;
   std::vector<SDL_Rect> _clips;  // pixels, each already intersected with the one below
   const Texture2D* _batchTexture = nullptr;

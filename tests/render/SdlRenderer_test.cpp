@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -529,6 +530,74 @@ TEST(BlendFillTest, SeeThroughFillsLeaveTheSamePixelsAsSdlsOwn) {
     for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != sdls[i] ? 1 : 0;
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(oursBatches, 1);
+  }
+}
+
+// A frame whose first call copies an opaque picture over the whole output
+// is not cleared first. Whatever the output held before must then not show,
+// in the frame's pixels or their alpha: each frame is drawn over two
+// different leftovers (one of them transparent, as a fresh surface is) and
+// must come out the same, with the clear colour wherever nothing covers it.
+TEST(ClearTest, AFrameShowsNothingOfTheFrameBeforeIt) {
+  const Color4B clear(30, 40, 50, 255);
+  struct Case {
+    const char* what;
+    Color4B clear;
+    std::function<void(Node& root)> build;
+    std::optional<Vec2> clearShowsAt;  // design point
+    bool clipped = false;
+  };
+  auto sprite = [](Node& root, Texture2D* picture, Vec2 at, float scale = 1) {
+    Sprite* s = Sprite::createWithTexture(picture);
+    s->setPosition(at);
+    s->setScale(scale);
+    root.addChild(s);
+    return s;
+  };
+  Texture2D* wide = solidTexture(1300, 740, Color4B(200, 10, 10, 255), "wide");
+  Texture2D* small = solidTexture(64, 36, Color4B(10, 200, 10, 255), "small");
+  Texture2D* seeThrough = solidTexture(1300, 740, Color4B(10, 10, 200, 120), "see-through");
+  Texture2D* short1 = solidTexture(1279, 720, Color4B(200, 200, 10, 255), "short");
+  const Case cases[] = {
+      {"one texel a pixel, past every edge", clear, [&](Node& r) { sprite(r, wide, {640, 360}); }, {}},
+      {"scaled over the whole output", clear, [&](Node& r) { sprite(r, small, {640, 360}, 20); }, {}},
+      {"one pixel short of the right edge", clear, [&](Node& r) { sprite(r, short1, {639.5f, 360}); },
+       Vec2(1279.5f, 360)},
+      {"a see-through picture over everything", clear, [&](Node& r) { sprite(r, seeThrough, {640, 360}); }, {}},
+      {"faded", clear, [&](Node& r) { sprite(r, wide, {640, 360})->setOpacity(128); }, {}},
+      {"over a see-through frame", Color4B(30, 40, 50, 100), [&](Node& r) { sprite(r, wide, {640, 360}); }, {}},
+      {"the covering copy, then a faded one of the same picture",
+       clear,
+       [&](Node& r) {
+         sprite(r, wide, {640, 360});
+         sprite(r, wide, {700, 400})->setOpacity(100);
+       },
+       {}},
+      {"nothing drawn", clear, [](Node&) {}, Vec2(640, 360)},
+      {"inside a clip", clear, [&](Node& r) { sprite(r, wide, {640, 360}); }, Vec2(10, 10), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RefPtr<Node> root = Node::create();
+    c.build(*root);
+    auto drawOver = [&](Color4B leftover) {
+      Canvas canvas;
+      canvas.draw(root.get(), c.clear);
+      SDL_Surface* surface = canvas.renderer->getSurface();
+      SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, leftover.r, leftover.g, leftover.b, leftover.a));
+      canvas.renderer->beginFrame(c.clear);
+      if (c.clipped) canvas.renderer->pushClip(Rect(100, 100, 600, 400));
+      root->visit(*canvas.renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+      if (c.clipped) canvas.renderer->popClip();
+      canvas.renderer->endFrame();
+      if (c.clearShowsAt) EXPECT_EQ(canvas.at(*c.clearShowsAt), c.clear);
+      return canvas.renderer->readFrame();
+    };
+    const Image overGreen = drawOver(Color4B(0, 255, 0, 255));
+    const Image overNothing = drawOver(Color4B(0, 0, 255, 0));
+    ASSERT_FALSE(overGreen.isNull());
+    ASSERT_FALSE(overNothing.isNull());
+    EXPECT_EQ(rowsDifferingBeyondSlack(overGreen.getSurface(), overNothing.getSurface(), 0), 0) << "rows that differ";
   }
 }
 
