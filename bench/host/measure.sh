@@ -2,7 +2,8 @@
 # Whole-program figures of the gunsim host, measured from outside with
 # public tools; build Release first (see README, Benchmarks).
 #
-#   bench/host/measure.sh launch [RUNS]        launch to the category menu shown, headless, Java VM included
+#   bench/host/measure.sh launch [RUNS]        launch to the category menu shown, headless, Java VM included,
+#                                              beside the sum of the parts no launch can do without
 #   bench/host/measure.sh headless-fps [RUNS]  headless play on a range, drawing every frame
 #   bench/host/measure.sh window-idle DISPLAY [gunsim options]
 #                                              share of a core the window takes over 10 s (Xvfb on DISPLAY)
@@ -13,7 +14,8 @@
 #                                              (74 bytes claiming 16384x16384), against undamaged
 #
 # The memory figures read peaks with GNU time (/usr/bin/time, Debian's time).
-# GUNSIM names the program (default build-rel/bin/gunsim). Each figure is the
+# GUNSIM names the program (default build-rel/bin/gunsim), LAUNCH_PARTS the
+# launch's parts (default build-rel/bin/host_launch_parts). Each figure is the
 # median of RUNS runs (default 11, 5 for the memory figures); the machine may be shared, so pin with
 # taskset if it is noisy.
 set -euo pipefail
@@ -34,11 +36,44 @@ run_seconds() {
   echo "$end - $start" | bc -l
 }
 
-# The category menu is replaced in and drawn in the second frame.
+# Milliseconds of a run of the launch parts' program (LaunchParts.cpp), from outside.
+bare_ms() {
+  local start end
+  start=$(now)
+  "$PARTS" bare
+  end=$(now)
+  echo "($end - $start) * 1000" | bc -l
+}
+
+# The category menu is replaced in and drawn in the second frame. Beside
+# each launch, in the same run, the parts no launch can do without: loading
+# the libraries gunsim links (a program that links them and does nothing),
+# starting the Java VM as gunsim does, reading the asset files, and inflating
+# every picture into fresh memory. The ratio is each run's launch over its
+# own sum; each figure is the median over the runs.
 launch() {
-  local runs=${1:-11}
+  local runs=${1:-11} bin jar lib
+  bin=$(dirname "$GUNSIM")
+  jar="$bin/../java/gunsim_java.jar"
+  lib="$bin/../lib"
   run_seconds --frames 2 >/dev/null
-  for _ in $(seq "$runs"); do run_seconds --frames 2; done | median | awk '{printf "launch to the category menu: %.0f ms\n", $1 * 1000}'
+  "$PARTS" inflate "$ASSETS" >/dev/null 2>&1
+  for _ in $(seq "$runs"); do
+    local ms bare vm reads inflate
+    ms=$(run_seconds --frames 2 | awk '{print $1 * 1000}')
+    bare=$(bare_ms)
+    vm=$("$PARTS" vm "$jar" "$lib")
+    reads=$("$PARTS" read "$ASSETS" 2>/dev/null)
+    inflate=$("$PARTS" inflate "$ASSETS" 2>/dev/null)
+    echo "$ms $bare $vm $reads $inflate"
+  done >"$WORK/launch"
+  local column
+  column() { awk -v c="$1" '{print $c}' "$WORK/launch" | median; }
+  awk '{print $1 / ($2 + $3 + $4 + $5)}' "$WORK/launch" | median >"$WORK/ratio"
+  echo "$(column 1) $(column 2) $(column 3) $(column 4) $(column 5) $(cat "$WORK/ratio")" | awk '{
+    printf "launch to the category menu: %.0f ms\n", $1;
+    printf "beside it: libraries %.1f + Java VM %.1f + reading the assets %.1f + inflating the pictures into fresh memory %.1f = %.0f ms\n", $2, $3, $4, $5, $2 + $3 + $4 + $5;
+    printf "launch / sum: %.2fx (median of the runs'"'"' own ratios)\n", $6}'
 }
 
 # Play on the demo pistol's range: a magazine of 8 shots, one every 5 frames
@@ -83,6 +118,8 @@ window_idle() {
 }
 
 ASSETS="${ASSETS:-$(dirname "$GUNSIM")/../assets}"
+# The launch's parts; built with the benchmarks (bench/host).
+PARTS="${LAUNCH_PARTS:-$ROOT/build-rel/bin/host_launch_parts}"
 
 # A copy of the asset tree, its files linked, under $WORK/NAME.
 asset_copy() {
@@ -176,5 +213,5 @@ case "${1:-}" in
   window-idle) shift; window_idle "$@" ;;
   menu-memory) shift; menu_memory "$@" ;;
   damaged-memory) shift; damaged_memory "$@" ;;
-  *) sed -n '2,18p' "$0"; exit 2 ;;
+  *) sed -n '2,20p' "$0"; exit 2 ;;
 esac

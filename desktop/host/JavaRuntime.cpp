@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "JavaVmOptions.h"
 #include "jni/JniHelper.h"
 
 namespace gunsim {
@@ -43,22 +44,7 @@ std::string describePendingException(JNIEnv* env) {
 }
 
 JavaVM* createVm(const JavaConfig& config) {
-  std::vector<std::string> texts = {
-      "-Djava.class.path=" + config.classPath,
-      "-Djava.library.path=" + config.libraryPath,
-      "-Dgunsim.appVersion=" + std::to_string(config.appVersion),
-      // The host owns SIGINT and SIGTERM, so it can end a run cleanly.
-      "-Xrs",
-      // The JDK's class-data archive keeps its prebuilt module graph and heap
-      // objects only for this collector: with another the VM builds them at
-      // every start (about 10 ms).
-      "-XX:+UseG1GC",
-      "-Xmx64m",
-      // A helper class, not an application: no JIT tiers or perf files to warm up.
-      "-XX:TieredStopAtLevel=1",
-      "-XX:-UsePerfData",
-  };
-  if (config.packageName) texts.push_back("-Dgunsim.package=" + *config.packageName);
+  std::vector<std::string> texts = javaVmOptions(config);
   std::vector<JavaVMOption> options;
   for (std::string& text : texts) options.push_back({text.data(), nullptr});
   JavaVMInitArgs args{};
