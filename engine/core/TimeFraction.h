@@ -9,8 +9,8 @@
 // the division is done. Results are the division's to the bit, which replays
 // and event logs rely on.
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace ge {
 
@@ -25,7 +25,9 @@ inline bool roundsLikeItsNeighbours(double q) {
   constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;  // the bits float(q) drops
   constexpr uint64_t kHalfway = uint64_t{1} << 28;
   constexpr uint64_t kMargin = 16;
-  const uint64_t dropped = std::bit_cast<uint64_t>(q) & kBelowFloat;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &q, sizeof bits);  // std::bit_cast, which the browser build's C++ library lacks
+  const uint64_t dropped = bits & kBelowFloat;
   const uint64_t distance = dropped > kHalfway ? dropped - kHalfway : kHalfway - dropped;
   return q >= 0x1p-100 && distance > kMargin;
 }
