@@ -177,7 +177,7 @@ class Anchor {
     return texture != nullptr && isOpaque(texture->getSurface()) && copy.color.a == 255;
   }
   // SDL places a copy on whole pixels by cutting its float rectangle down:
-  // a width a rounding error leaves at 899.998 sends a 900-texel copy down
+  // a width a rounding error leaves at 899.9999 sends a 900-texel copy down
   // SDL's scaling blitter. The engine rounds an upright copy's corners to
   // the nearest pixel; so does the anchor, and a turned copy keeps its
   // centre with its size rounded, so that SDL scales only what the engine
