@@ -61,7 +61,25 @@ void BM_FrameNodesRunningSequences(benchmark::State& state) {
   benchmark::DoNotOptimize(scene.callbacks);
   setPerNode(state, scene.nodes.size());
 }
-BENCHMARK(BM_FrameNodesRunningSequences)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// 20 nodes fit in the first-level cache: what the frame costs without misses.
+BENCHMARK(BM_FrameNodesRunningSequences)->Arg(20)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Part of the frame above: the same nodes, each running one move that lasts
+// longer than the run, with no sequence or repeat around it.
+void BM_FrameNodesRunningOneMove(benchmark::State& state) {
+  ge::testing::HeadlessDriver driver;
+  Scene* scene = startScene(driver);
+  const auto count = static_cast<int>(state.range(0));
+  for (int i = 0; i < count; ++i) {
+    Node* node = Node::create();
+    scene->addChild(node, i % 3);
+    node->runAction(MoveBy::create(1e6f, Vec2(10, 0)));
+  }
+  driver.step();
+  for (auto _ : state) Director::getInstance()->mainLoop(1.0f / 60);
+  setPerNode(state, static_cast<size_t>(count));
+}
+BENCHMARK(BM_FrameNodesRunningOneMove)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The floor under a frame of the scene above: the same nodes, each moved once
 // by a plain loop with nothing scheduling it. A frame cannot cost less per node
