@@ -6,9 +6,9 @@
 // range with 30 shells in the air, without and with off-screen drawing.
 // The shot is timed again with 1,000 shells in the air beside none.
 //
-// Every shot also adds its unlock point to the settings store, one committed
-// SQLite transaction; a second variant opens every pistol first, so that
-// the shot earns nothing and the write's share shows.
+// Every shot also adds its unlock point to the settings store (a record in
+// its journal of sets) and moves the unlock bar; a second variant opens
+// every pistol first, so that the shot earns nothing and their share shows.
 //
 // Processor time moves 0.1 s per read, so the shot gate never holds a shot
 // back; auto-reload is on, so the magazine never runs dry.
@@ -69,7 +69,7 @@ void oneShot(benchmark::State& state, bool unlockAll) {
 }
 
 void BM_OneShotTouchToShellInFlight(benchmark::State& state) { oneShot(state, false); }
-// The same shot without the unlock point's committed settings write.
+// The same shot without the unlock point: no settings write, no bar.
 void BM_OneShotTouchToShellInFlightNoUnlockPoint(benchmark::State& state) { oneShot(state, true); }
 BENCHMARK(BM_OneShotTouchToShellInFlight)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneShotTouchToShellInFlightNoUnlockPoint)->Unit(benchmark::kMicrosecond);

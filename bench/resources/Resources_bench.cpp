@@ -37,7 +37,9 @@ class ScratchStore {
   std::string _dir;
 };
 
-// Each iteration is a committed upsert (the value alternates, so none is skipped).
+// Each iteration is a set that a kill could not lose (the value changes, so
+// none is skipped): a record in the journal of sets, and one in 1,023 also
+// folds the full journal into SQLite.
 void BM_SettingsSet(benchmark::State& state) {
   ScratchStore scratch;
   ge::UserDefault* store = ge::UserDefault::getInstance();

@@ -117,7 +117,7 @@ SettingsStore::OpenResult SettingsStore::openOnce(const std::string& path, bool 
     ok = false;
   }
   _upsert.reset(statement);
-  if (ok && !readRows(visit, result.error)) ok = false;
+  if (ok && (!readRows(visit, result.error) || !readJournalFolded(result.error))) ok = false;
   if (!ok) {
     const int code = sqlite3_extended_errcode(_db.get());
     result.busy = isBusy(code);
@@ -126,7 +126,23 @@ SettingsStore::OpenResult SettingsStore::openOnce(const std::string& path, bool 
     return result;
   }
   result.ok = true;
+  result.exclusive = _exclusive = exclusive;
   return result;
+}
+
+bool SettingsStore::readJournalFolded(std::string& error) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(_db.get(), "PRAGMA user_version", -1, &raw, nullptr) != SQLITE_OK) {
+    error = "PRAGMA user_version: " + lastError();
+    return false;
+  }
+  std::unique_ptr<sqlite3_stmt, StatementFinalizer> read(raw);
+  if (sqlite3_step(read.get()) != SQLITE_ROW) {
+    error = "PRAGMA user_version: " + lastError();
+    return false;
+  }
+  _journalFolded = static_cast<uint64_t>(static_cast<uint32_t>(sqlite3_column_int(read.get(), 0)));
+  return true;
 }
 
 bool SettingsStore::readRows(const RowVisitor& visit, std::string& error) {
@@ -148,22 +164,28 @@ bool SettingsStore::readMainFile(const std::string& path, const RowVisitor& visi
   return visitRows(db.get(), visit, error);
 }
 
-bool SettingsStore::upsert(const std::vector<Row>& rows, std::string& error) {
+bool SettingsStore::upsert(const std::vector<Row>& rows, std::string& error, uint64_t journalGeneration) {
   if (!_upsert) {
     error = "store not open";
     return false;
   }
-  if (rows.size() == 1) return upsertOne(rows.front(), error);
-  // Several values waiting: one transaction, so they land together or not at all.
+  if (rows.size() == 1 && journalGeneration == 0) return upsertOne(rows.front(), error);
+  // Several values waiting, or a journal's: one transaction, so they land
+  // together with the journal's generation or not at all.
   if (!exec("BEGIN IMMEDIATE", error)) return false;
+  bool ok = true;
   for (const Row& row : rows) {
-    if (!upsertOne(row, error)) {
-      std::string ignored;
-      exec("ROLLBACK", ignored);
-      return false;
-    }
+    if (!(ok = upsertOne(row, error))) break;
   }
-  if (exec("COMMIT", error)) return true;
+  if (ok && journalGeneration != 0) {
+    // A number of ours, not outside text: the pragma takes no bound value.
+    const std::string version = "PRAGMA user_version=" + std::to_string(static_cast<int32_t>(journalGeneration));
+    ok = exec(version.c_str(), error);
+  }
+  if (ok && exec("COMMIT", error)) {
+    if (journalGeneration != 0) _journalFolded = journalGeneration;
+    return true;
+  }
   std::string ignored;
   exec("ROLLBACK", ignored);
   return false;
@@ -189,6 +211,7 @@ void SettingsStore::checkpoint() {
 }
 
 void SettingsStore::close() {
+  _journalFolded = 0;
   _upsert.reset();
   _db.reset();
 }

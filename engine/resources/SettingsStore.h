@@ -1,6 +1,7 @@
 #pragma once
 // The SQLite side of the settings store: one table of (key, kind, value)
-// rows, WAL journal, every write its own committed transaction.
+// rows, WAL journal, every write its own committed transaction. The file's
+// user version is the last generation of the journal of sets folded into it.
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,7 @@ class SettingsStore {
     bool ok = false;
     bool busy = false;     // another connection holds the file: leave it alone
     bool damaged = false;  // SQLite says the file itself is bad: only then may it be set aside
+    bool exclusive = false;  // held by this connection alone
     std::string error;
   };
 
@@ -36,8 +38,13 @@ class SettingsStore {
   // row to `visit`; on failure nothing stays open and the file is untouched.
   OpenResult open(const std::string& path, const RowVisitor& visit);
   bool isOpen() const { return _db != nullptr; }
+  bool isExclusive() const { return _db != nullptr && _exclusive; }
   // Committed together when it returns true; keys are bound, never spliced.
-  bool upsert(const std::vector<Row>& rows, std::string& error);
+  // A non-zero `journalGeneration` is stored with them: the journal of sets
+  // whose records they are.
+  bool upsert(const std::vector<Row>& rows, std::string& error, uint64_t journalGeneration = 0);
+  // The last journal generation stored, as read at the open.
+  uint64_t journalFolded() const { return _journalFolded; }
   // Folds the journal into the main file when nobody reads it.
   void checkpoint();
   void close();
@@ -59,12 +66,15 @@ class SettingsStore {
   bool exec(const char* sql, std::string& error);
   bool quickCheck(std::string& error, bool& damaged);
   bool readRows(const RowVisitor& visit, std::string& error);
+  bool readJournalFolded(std::string& error);
   bool upsertOne(const Row& row, std::string& error);
   std::string lastError() const;
 
   // Declared before the statement so it is closed after it.
   std::unique_ptr<sqlite3, DbCloser> _db;
   std::unique_ptr<sqlite3_stmt, StatementFinalizer> _upsert;
+  uint64_t _journalFolded = 0;
+  bool _exclusive = false;
 };
 
 }  // namespace ge::detail

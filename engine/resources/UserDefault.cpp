@@ -16,6 +16,7 @@ namespace ge {
 namespace {
 
 constexpr const char* kStoreName = "UserDefault.sqlite";
+constexpr const char* kJournalSuffix = "-sets";
 
 std::unique_ptr<UserDefault>& instanceSlot() {
   static std::unique_ptr<UserDefault> instance;
@@ -44,6 +45,7 @@ UserDefault::UserDefault(Token) { open(); }
 
 UserDefault::~UserDefault() {
   storeUnstored(true);
+  _journal.close();
   _store.close();
 }
 
@@ -71,13 +73,13 @@ void UserDefault::setWriteObserver(WriteObserver observer) { _observer = std::mo
 void UserDefault::open() {
   _path = FileUtils::getInstance()->getWritablePath() + kStoreName;
   detail::SettingsStore::OpenResult result = tryOpen();
-  if (result.ok) return;
+  if (result.ok) return openJournal(true);
   // Only a store SQLite calls damaged is set aside, kept under another name.
   if (result.damaged && exists(_path)) {
     logAt(LogPriority::Error, "SETTINGS", "cannot open \"%s\": %s", _path.c_str(), result.error.c_str());
     moveAside();
     result = tryOpen();
-    if (result.ok) return;
+    if (result.ok) return openJournal(true);
   }
   const std::string unread = result.damaged ? std::string() : readWhatItHolds();
   const std::string held = unread.empty() ? valuesCount(_values.size()) + " it holds"
@@ -124,12 +126,28 @@ void UserDefault::moveAside() {
     return;
   }
   // The journal belongs to the old file; left here it would be replayed into the new one.
-  for (const char* suffix : {"-wal", "-journal"}) {
+  for (const char* suffix : {"-wal", "-journal", kJournalSuffix}) {
     if (exists(_path + suffix)) std::rename((_path + suffix).c_str(), (aside + suffix).c_str());
   }
   ::unlink((_path + "-shm").c_str());
   logAt(LogPriority::Warn, "SETTINGS", "moved the unreadable store to \"%s\"; starting from the defaults",
         aside.c_str());
+}
+
+// Only a store held by this process alone has a journal of sets: nobody else
+// may fold it. Its records are newer than the store file; with `replace`
+// false, values set in this run are newer still.
+void UserDefault::openJournal(bool replace) {
+  _journal.close();
+  _journalTakesSets = false;
+  if (!_store.isExclusive()) return;
+  std::string error;
+  const auto status = _journal.open(_path + kJournalSuffix, _store.journalFolded(), error);
+  if (!error.empty()) {
+    logAt(LogPriority::Warn, "SETTINGS", "%s%s", error.c_str(),
+          status == detail::SettingsJournal::OpenStatus::Open ? "" : "; every set is its own transaction");
+  }
+  _journal.visit(mirrorRows(replace));
 }
 
 const Value* UserDefault::find(const char* key) const {
@@ -142,20 +160,58 @@ const Value* UserDefault::find(const char* key) const {
 void UserDefault::set(const char* key, Value value) {
   GE_EXPECT(key != nullptr, "settings key is null");
   if (key == nullptr) return;
-  const Value* current = find(key);
-  if (current == nullptr || !(*current == value)) {
-    _values.insert_or_assign(std::string(key), value);
-    _unstored.insert_or_assign(std::string(key), std::move(value));
+  const std::string_view name(key);
+  auto it = _values.find(name);
+  if (it == _values.end()) {
+    it = _values.emplace(std::string(name), value).first;
+  } else if (it->second == value) {
+    if (_observer) _observer(key, it->second);
+    return;
+  } else {
+    it->second = value;
+  }
+  if (!journalSet(name, value)) {
+    _unstored.insert_or_assign(std::string(name), std::move(value));
     storeUnstored(false);
   }
   if (_observer) _observer(key, *find(key));
 }
 
-// Everything waiting goes in one transaction with the newest value, so a set
-// is still one committed write. Without a connection the store is opened
+// A full journal is folded first; a key too long for it goes the other way.
+bool UserDefault::journalSet(std::string_view key, const Value& value) {
+  if (!_journalTakesSets || !detail::SettingsJournal::fits(key)) return false;
+  const auto kind =
+      value.getType() == Value::Type::BOOLEAN ? detail::SettingsStore::Kind::Bool : detail::SettingsStore::Kind::Integer;
+  if (_journal.append(key, kind, value.asInt())) return true;
+  if (!_journal.full()) return false;
+  storeUnstored(true);
+  return _journalTakesSets && _journal.append(key, kind, value.asInt());
+}
+
+// The values waiting in memory and those in the journal, each once, as the
+// mirror holds them now.
+std::vector<detail::SettingsStore::Row> UserDefault::rowsToStore() const {
+  std::vector<detail::SettingsStore::Row> rows;
+  rows.reserve(_unstored.size() + _journal.size());
+  Mirror seen;
+  const auto add = [&](const std::string& key) {
+    const Value* value = find(key.c_str());
+    if (value == nullptr || !seen.emplace(key, *value).second) return;
+    const bool isBool = value->getType() == Value::Type::BOOLEAN;
+    rows.push_back({key, isBool ? detail::SettingsStore::Kind::Bool : detail::SettingsStore::Kind::Integer,
+                    value->asInt()});
+  };
+  for (const auto& entry : _unstored) add(entry.first);
+  _journal.visit([&](const std::string& key, detail::SettingsStore::Kind, int64_t) { add(key); });
+  return rows;
+}
+
+// Everything waiting and everything in the journal goes in one transaction,
+// each key with its newest value, the journal's generation with them; only
+// then is the journal emptied. Without a connection the store is opened
 // again, but not on every set: a full disk stays full for a while.
 void UserDefault::storeUnstored(bool force) {
-  if (_unstored.empty()) return;
+  if (_unstored.empty() && _journal.size() == 0) return;
   if (!_store.isOpen()) {
     const auto now = std::chrono::steady_clock::now();
     if (!force && now < _nextReopen) return;
@@ -167,25 +223,24 @@ void UserDefault::storeUnstored(bool force) {
       reportUnstored(result.error);
       return;
     }
+    openJournal(false);
   }
-  std::vector<detail::SettingsStore::Row> rows;
-  rows.reserve(_unstored.size());
-  for (const auto& [key, value] : _unstored) {
-    const bool isBool = value.getType() == Value::Type::BOOLEAN;
-    rows.push_back({key, isBool ? detail::SettingsStore::Kind::Bool : detail::SettingsStore::Kind::Integer,
-                    value.asInt()});
-  }
+  const std::vector<detail::SettingsStore::Row> rows = rowsToStore();
+  const uint64_t folding = _journal.size() != 0 ? _journal.generation() : 0;
   std::string error;
-  if (!_store.upsert(rows, error)) {
+  if (!_store.upsert(rows, error, folding)) {
+    _journalTakesSets = false;
     reportUnstored(error);
     return;
   }
-  if (_unstoredReported) {
-    logAt(LogPriority::Info, "SETTINGS", "stored the %s kept in memory in \"%s\"", valuesCount(rows.size()).c_str(),
-          _path.c_str());
+  if (_unstoredReported && !_unstored.empty()) {
+    logAt(LogPriority::Info, "SETTINGS", "stored the %s kept in memory in \"%s\"",
+          valuesCount(_unstored.size()).c_str(), _path.c_str());
   }
   _unstored.clear();
   _unstoredReported = false;
+  if (folding != 0) _journal.clear();
+  _journalTakesSets = _journal.isOpen();
 }
 
 void UserDefault::reportUnstored(const std::string& why) {

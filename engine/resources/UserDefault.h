@@ -1,9 +1,14 @@
 #pragma once
 // The persistent settings store: bool and integer values by key.
 //
-// Backed by SQLite in getWritablePath() + "UserDefault.sqlite"; every set is
-// its own committed transaction, so a process killed at any moment loses no
-// completed set. This process is the store's only writer, so values are
+// Backed by SQLite in getWritablePath() + "UserDefault.sqlite". A set is in
+// the file system before it returns, so a process killed at any moment loses
+// no completed set: where the platform maps files into memory, as a record
+// in the journal of sets beside the store ("UserDefault.sqlite-sets", see
+// SettingsJournal.h), which is folded into the store file in one transaction
+// when it is full and when the store is flushed or closed; elsewhere, and for
+// the first set after an open or a failed write, as its own committed
+// transaction. This process is the store's only writer, so values are
 // mirrored in memory from the open on and a get never touches the database.
 //
 // Only a store that SQLite finds damaged is moved aside (kept, logged) for a
@@ -19,7 +24,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "resources/SettingsJournal.h"
 #include "resources/SettingsStore.h"
 #include "resources/Value.h"
 
@@ -46,7 +53,7 @@ class UserDefault {
   void setBoolForKey(const char* key, bool v);
   void setIntegerForKey(const char* key, int v);
   // Stores the values that are waiting for room, if they can be stored now,
-  // and folds the journal into the store file. Sets that could be written
+  // and folds the journals into the store file. Sets that could be written
   // are already durable.
   void flush();
   // How many set values wait in memory for a write that succeeds.
@@ -75,13 +82,20 @@ class UserDefault {
   // already holds keeps its value (set in this run, so newer than the file).
   detail::SettingsStore::RowVisitor mirrorRows(bool replace);
   void moveAside();
+  void openJournal(bool replace);
   const Value* find(const char* key) const;
   void set(const char* key, Value value);
+  bool journalSet(std::string_view key, const Value& value);
+  std::vector<detail::SettingsStore::Row> rowsToStore() const;
   void storeUnstored(bool force);
   void reportUnstored(const std::string& why);
 
   std::string _path;
   detail::SettingsStore _store;
+  detail::SettingsJournal _journal;
+  // Sets go to the journal only after the store has taken a write, so a
+  // store that cannot be written is found out by the next set.
+  bool _journalTakesSets = false;
   Mirror _values;
   // Set values not yet in the store, by key: the latest of each.
   Mirror _unstored;

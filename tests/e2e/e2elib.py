@@ -24,7 +24,9 @@ import select
 import shutil
 import signal
 import sqlite3
+import struct
 import subprocess
+import sys
 import tempfile
 import time
 from dataclasses import dataclass, field
@@ -48,8 +50,15 @@ SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime e
 # The log's kinds that make up the trace.
 TRACE_TYPES = ("analytics", "ad", "vibrate", "exit", "scene", "setting")
 
-# Layout of the settings store the engine keeps in the data folder.
+# Layout of the settings store the engine keeps in the data folder: the
+# SQLite file and, beside it, the journal of sets not yet folded into it
+# (engine/resources/SettingsJournal.h): a 64-byte header (magic, generation)
+# and 1023 slots of 64 bytes, in the machine's byte order.
 STORE_NAME = "UserDefault.sqlite"
+JOURNAL_SUFFIX = "-sets"
+JOURNAL_MAGIC = b"GESETS1\0"
+JOURNAL_SLOT = 64
+JOURNAL_SLOTS = 1023
 
 
 def require_environment():
@@ -317,12 +326,48 @@ def read_store(data_dir):
             if check != "ok":
                 raise sqlite3.DatabaseError("integrity_check: " + check)
             kinds = db.execute("SELECT key, kind, value FROM settings").fetchall()
+            folded = db.execute("PRAGMA user_version").fetchone()[0] & 0xFFFFFFFF
         finally:
             db.close()
+    kinds += journal_records(os.path.join(data_dir, STORE_NAME + JOURNAL_SUFFIX), folded)
     store = {}
     for key, kind, value in kinds:
         store[key] = bool(value) if kind == 0 else int(value)
     return store
+
+
+def _fnv1a(data):
+    h = 0xCBF29CE484222325
+    for byte in data:
+        h = ((h ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def journal_records(path, folded):
+    """(key, kind, value) of the journal of sets at `path`, oldest first: the
+    whole records of its generation, unless the store file (whose user
+    version is `folded`) has already taken that generation."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except FileNotFoundError:
+        return []
+    if len(data) != JOURNAL_SLOT * (JOURNAL_SLOTS + 1) or data[:8] != JOURNAL_MAGIC:
+        return []
+    order = "<" if sys.byteorder == "little" else ">"
+    generation = struct.unpack_from(order + "Q", data, 8)[0]
+    if generation <= folded:
+        return []
+    records = []
+    for n in range(JOURNAL_SLOTS):
+        slot = data[JOURNAL_SLOT * (n + 1):JOURNAL_SLOT * (n + 2)]
+        slot_generation, index, kind, length = struct.unpack_from(order + "QIBB", slot, 0)
+        value, check = struct.unpack_from(order + "qQ", slot, 48)
+        if (slot_generation != generation or index != n or kind > 1 or length > 34
+                or check != _fnv1a(slot[:56])):
+            break
+        records.append((slot[14:14 + length].decode("utf-8"), kind, value))
+    return records
 
 
 # --- neighbours ---------------------------------------------------------------------------------

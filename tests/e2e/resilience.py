@@ -151,7 +151,8 @@ class StoreOnFullDisk(unittest.TestCase):
       a run on the full disk reads them, plays, and cannot store; a second
       run starts full and the disk is freed mid-run; a last run has every
       point the stored runs earned;
-    - full mid-run: the disk fills during play and is freed later in the run.
+    - full mid-run: the disk fills during play and is freed later in the run;
+      the sets go on into the journal of sets, whose room was taken before.
 
     Only a damaged store is ever moved aside, so no file is, here."""
 
@@ -250,11 +251,9 @@ class StoreOnFullDisk(unittest.TestCase):
 
     def test_a_disk_that_fills_mid_run_loses_nothing_of_the_run(self):
         self.assertEqual(self.store_before_filling.get("unlockScore_01"), 3)
-        self.assertEqual(self.store_while_filled.get("unlockScore_01"), 3, "the shots after filling wait in memory")
-        lines = settings_lines(self.fills_mid_run)
-        self.assertEqual(len(lines), 2, lines)
-        self.assertRegex(lines[0], r"^SETTINGS: cannot store values in .*in memory until a write succeeds")
-        self.assertRegex(lines[1], r"^SETTINGS: stored the \d+ values? kept in memory")
+        # The journal of sets took its room when the run opened the store.
+        self.assertEqual(self.store_while_filled.get("unlockScore_01"), 5, "the shots after filling are kept")
+        self.assertEqual(settings_lines(self.fills_mid_run), [], "no set failed")
         self.assertEqual(self.store_after_mid.get("unlockScore_01"), 7)
         self.assertEqual(self.store_after_mid, e2elib.settings_written(self.fills_mid_run.events))
 

@@ -214,6 +214,8 @@ TEST_P(UserDefaultNoRoom, AStoreThatCannotBeWrittenAtStartKeepsItsProgressAndSto
   }
 }
 
+// Mid-run, sets go to the journal of sets, whose room was taken when it was
+// made; the full disk shows when the journal is folded into the store file.
 TEST_P(UserDefaultNoRoom, WritesThatFailMidRunAreKeptAndStoredByTheNextWriteThatWorks) {
   store().setIntegerForKey("unlockScore_03", 10);
   disk->fill();
@@ -221,6 +223,7 @@ TEST_P(UserDefaultNoRoom, WritesThatFailMidRunAreKeptAndStoredByTheNextWriteThat
   store().setIntegerForKey("unlockScore_03", 11);
   store().setIntegerForKey("unlockScore_03", 12);
   store().setBoolForKey("newPlayerGuide_reload", true);
+  store().flush();
   EXPECT_EQ(store().getIntegerForKey("unlockScore_03"), 12);
   const auto full = settingsLines(tap);
   ASSERT_EQ(full.size(), 1u);
@@ -233,6 +236,7 @@ TEST_P(UserDefaultNoRoom, WritesThatFailMidRunAreKeptAndStoredByTheNextWriteThat
   disk->fill();
   tap.clear();
   store().setIntegerForKey("unlockScore_03", 13);
+  store().flush();
   EXPECT_EQ(settingsLines(tap).size(), 1u);
   disk->free();
 

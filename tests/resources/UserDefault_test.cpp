@@ -11,6 +11,7 @@
 
 #include "ResourcesTestSupport.h"
 #include "resources/FileUtils.h"
+#include "resources/SettingsJournal.h"
 
 namespace ge {
 namespace {
@@ -164,6 +165,46 @@ TEST_F(UserDefaultTest, AKilledWriterLosesNoCompletedSet) {
       ASSERT_EQ(s->getIntegerForKey(key.c_str(), -1), i) << key << " of " << last;
     }
   }
+}
+
+// A child that never closes the store, as a killed process, sets more
+// values than the journal of sets holds: the full journal is folded into the
+// store file and starts again, and nothing set is lost on the way.
+TEST_F(UserDefaultTest, SetsPastAFullJournalSurviveAnExitWithoutClosing) {
+  const int sets = static_cast<int>(detail::SettingsJournal::kCapacity) * 2 + 10;
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    UserDefault* s = UserDefault::getInstance();
+    for (int i = 0; i < sets; ++i) s->setIntegerForKey(("unlockScore_" + std::to_string(i % 700)).c_str(), i);
+    s->setBoolForKey(std::string(detail::SettingsJournal::kMaxKeyLength + 1, 'k').c_str(), true);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_TRUE(fs::exists(storePath() + "-sets"));
+  for (int key = 0; key < 700; ++key) {
+    int last = key;
+    while (last + 700 < sets) last += 700;
+    ASSERT_EQ(store().getIntegerForKey(("unlockScore_" + std::to_string(key)).c_str(), -1), last) << key;
+  }
+  EXPECT_TRUE(store().getBoolForKey(std::string(detail::SettingsJournal::kMaxKeyLength + 1, 'k').c_str()))
+      << "a key too long for the journal is stored the other way";
+}
+
+// Killed after the store file took a journal's records but before the journal
+// was emptied: the store file knows that generation, so its records are not
+// laid again over what was set after them.
+TEST_F(UserDefaultTest, AJournalTheStoreFileHasTakenIsNotReadAgain) {
+  store().setIntegerForKey("lastGameMode", 1);
+  store().setIntegerForKey("lastGameMode", 2);
+  const std::string journalWithTwo = readFile(storePath() + "-sets");
+  store().setIntegerForKey("lastGameMode", 3);
+  reopen();  // folds 3 with the journal's generation
+  std::ofstream(storePath() + "-sets", std::ios::binary | std::ios::trunc) << journalWithTwo;
+  reopen();
+  EXPECT_EQ(store().getIntegerForKey("lastGameMode"), 3);
 }
 
 // --- damaged stores ---
