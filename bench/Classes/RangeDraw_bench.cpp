@@ -97,6 +97,10 @@ class Anchor {
     _surface = SDL_CreateRGBSurfaceWithFormat(0, kWide, kHigh, 32, SDL_PIXELFORMAT_ARGB8888);
     _renderer = SDL_CreateSoftwareRenderer(_surface);
     for (const DrawCall& call : calls) add(call);
+    // As the engine does, a frame whose first copy covers the output with
+    // an opaque picture is not cleared first.
+    clears = _ops.empty() || !coversOutput(_ops.front());
+    if (clears) bytesTouched += static_cast<double>(kWide) * kHigh * 4;
   }
   ~Anchor() {
     for (auto& [texture, made] : _textures) SDL_DestroyTexture(made);
@@ -104,8 +108,10 @@ class Anchor {
     SDL_FreeSurface(_surface);
   }
   void draw() {
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(_renderer);
+    if (clears) {
+      SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+      SDL_RenderClear(_renderer);
+    }
     for (const Op& op : _ops) {
       if (op.texture == nullptr) {
         SDL_SetRenderDrawColor(_renderer, op.copy.color.r, op.copy.color.g, op.copy.color.b, op.copy.color.a);
@@ -132,8 +138,8 @@ class Anchor {
   }
   int skipped = 0;  // neither a rectangle copy nor a rectangle fill
   int scaled = 0;   // copies SDL scales (so does the engine)
-  // The frame's clear writes every pixel.
-  double bytesTouched = static_cast<double>(kWide) * kHigh * 4;
+  bool clears = true;  // the frame is cleared before its first copy
+  double bytesTouched = 0;
 
  private:
   struct Op {
@@ -171,6 +177,11 @@ class Anchor {
       _ops.push_back(Op{call.texture ? textureFor(call.texture) : nullptr, *copy,
                         opaqueCopy(call.texture, *copy) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND});
     }
+  }
+  static bool coversOutput(const Op& op) {
+    const SDL_FRect& d = op.copy.destination;
+    return op.texture != nullptr && op.blend == SDL_BLENDMODE_NONE && op.copy.upright() && d.x <= 0 && d.y <= 0 &&
+           d.x + d.w >= kWide && d.y + d.h >= kHigh;
   }
   // As a careful SDL program would, an opaque picture drawn at full alpha is copied without blending.
   static bool opaqueCopy(const ge::Texture2D* texture, const ge::detail::RectCopy& copy) {
@@ -272,6 +283,7 @@ void rangeFrame(benchmark::State& state, Side side) {
     state.counters["quads"] = bare.quads();
     state.counters["turned"] = bare.turned();
     state.counters["scaled"] = bare.scaled;
+    state.counters["cleared"] = bare.clears;
     state.counters["not_copies"] = bare.skipped;
     return;
   }

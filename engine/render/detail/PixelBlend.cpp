@@ -123,6 +123,11 @@ void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface*
     const int64_t firstU = u.start + u.step * first, firstV = v.start + v.step * first;
     prefetchNextRow(row + target.pitch / 4 + first,
                     texels + ((firstV >> kFractionBits) + 1) * pitch + (firstU >> kFractionBits) * 4);
+    if (kSums == Sums::kOpaque && run) {
+      std::memcpy(row + first, texels + (firstV >> kFractionBits) * pitch + (firstU >> kFractionBits) * 4,
+                  static_cast<size_t>(last - first + 1) * sizeof(Uint32));
+      continue;
+    }
     for (int i = first; i <= last; i += kChunk) {
       const int count = std::min(kChunk, last - i + 1);
       const int64_t fu = u.start + u.step * i, fv = v.start + v.step * i;
