@@ -6,6 +6,8 @@
 
 #include "core/Log.h"
 #include "render/detail/DrawCall.h"
+#include "render/detail/SentTriangles.h"
+#include "render/detail/TriangleFill.h"
 #include "resources/Texture2D.h"
 
 namespace ge {
@@ -13,32 +15,6 @@ using namespace detail;
 namespace {
 
 SDL_Color toSdl(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
-
-// True when the triangle's texture runs across the screen axes (texture u
-// follows screen y): a quarter turn. SDL's software renderer treats two such
-// triangles that form an upright rectangle as a plain rectangle copy and
-// loses the turn, so these are sent in a shape it cannot mistake.
-bool swapsAxes(const SDL_Vertex& v0, const SDL_Vertex& v1, const SDL_Vertex& v2) {
-  const float a = v1.position.x - v0.position.x, b = v1.position.y - v0.position.y;
-  const float c = v2.position.x - v0.position.x, d = v2.position.y - v0.position.y;
-  const float det = a * d - b * c;
-  if (std::fabs(det) < 1e-6f) return false;
-  const float p = v1.tex_coord.x - v0.tex_coord.x, q = v1.tex_coord.y - v0.tex_coord.y;
-  const float r = v2.tex_coord.x - v0.tex_coord.x, s = v2.tex_coord.y - v0.tex_coord.y;
-  const float duDx = (p * d - r * b) / det, duDy = (r * a - p * c) / det;
-  const float dvDx = (q * d - s * b) / det, dvDy = (s * a - q * c) / det;
-  return std::fabs(duDx) + std::fabs(dvDy) < std::fabs(duDy) + std::fabs(dvDx);
-}
-
-SDL_Vertex centroid(const SDL_Vertex& v0, const SDL_Vertex& v1, const SDL_Vertex& v2) {
-  auto avg = [](float x, float y, float z) { return (x + y + z) / 3; };
-  auto avg8 = [](Uint8 x, Uint8 y, Uint8 z) { return static_cast<Uint8>((x + y + z + 1) / 3); };
-  return SDL_Vertex{{avg(v0.position.x, v1.position.x, v2.position.x), avg(v0.position.y, v1.position.y, v2.position.y)},
-                    {avg8(v0.color.r, v1.color.r, v2.color.r), avg8(v0.color.g, v1.color.g, v2.color.g),
-                     avg8(v0.color.b, v1.color.b, v2.color.b), avg8(v0.color.a, v1.color.a, v2.color.a)},
-                    {avg(v0.tex_coord.x, v1.tex_coord.x, v2.tex_coord.x),
-                     avg(v0.tex_coord.y, v1.tex_coord.y, v2.tex_coord.y)}};
-}
 
 }  // namespace
 
@@ -73,6 +49,7 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
   _uprightCopyCount = 0;
   _plainCopyCount = 0;
   _stretchedCopyCount = 0;
+  _filledTriangleCount = 0;
   _opaqueFrame = clearColor.a == 255;
   _clips.clear();
   if (_renderer == nullptr) return;
@@ -130,28 +107,18 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
     case Route::kFillHere: return drawFillHere();
     case Route::kPlainHere: return batchPlainCopies(texture);
     case Route::kStretchedHere: return drawStretchedHere(texture);
+    case Route::kFilledHere: return fillTrianglesHere(texture);
     case Route::kTriangles: break;
   }
   batchTriangles(texture, indices, indexCount);
 }
 
 void SdlRenderer::batchTriangles(const Texture2D* texture, const int* indices, int indexCount) {
-  const int vertexCount = static_cast<int>(_exact.size());
   if (texture != _batchTexture || !_batchCopies.empty()) flush();
   _batchTexture = texture;
-  const int base = static_cast<int>(_batchVertices.size());
-  const int texW = texture ? texture->getPixelsWide() : 0;
-  const int texH = texture ? texture->getPixelsHigh() : 0;
-  for (const SDL_Vertex& v : _exact) {
-    const SDL_FPoint uv{onTexelEdge(v.tex_coord.x, texW), onTexelEdge(v.tex_coord.y, texH)};
-    _batchVertices.push_back(SDL_Vertex{_software ? onWholePixel(v.position) : v.position, v.color, uv});
-  }
-  for (int i = 0; i + 2 < indexCount; i += 3) {
-    const int i0 = indices[i], i1 = indices[i + 1], i2 = indices[i + 2];
-    GE_EXPECT(i0 >= 0 && i0 < vertexCount && i1 >= 0 && i1 < vertexCount && i2 >= 0 && i2 < vertexCount,
-              "triangle index out of range");
-    appendTriangle(base + i0, base + i1, base + i2, texture != nullptr && _software);
-  }
+  const SendRules rules{_software, texture != nullptr && _software, texture ? texture->getPixelsWide() : 0,
+                        texture ? texture->getPixelsHigh() : 0};
+  appendSentTriangles(rules, _exact, indices, indexCount, _batchVertices, _batchIndices);
 }
 
 // With blending, a triangle whose every corner has alpha 0 leaves every
@@ -283,6 +250,21 @@ void SdlRenderer::drawStretchedHere(const Texture2D* texture) {
   _stretchedCopyCount += static_cast<int>(_call.copies.size());
 }
 
+// In the order sent, as SDL fills them.
+void SdlRenderer::fillTrianglesHere(const Texture2D* texture) {
+  flush();
+  const PixelTarget target = ownPixels();
+  const SDL_Rect area = drawableArea();
+  const std::vector<SDL_Vertex>& v = _call.sentVertices;
+  const std::vector<int>& sent = _call.sentIndices;
+  for (size_t i = 0; i + 2 < sent.size(); i += 3) {
+    const SDL_Vertex* const corners[3] = {&v[sent[i]], &v[sent[i + 1]], &v[sent[i + 2]]};
+    fillTriangle(target, area, texture->getSurface(), corners);
+  }
+  ++_batches;
+  _filledTriangleCount += static_cast<int>(sent.size() / 3);
+}
+
 void SdlRenderer::pushClip(const Rect& worldRect) {
   flush();
   const SDL_FPoint a = toPixels(worldRect.origin);
@@ -358,17 +340,6 @@ void SdlRenderer::flush() {
   }
   _batchVertices.clear();
   _batchIndices.clear();
-}
-
-// A quarter-turned triangle goes as three around its centroid (see swapsAxes).
-void SdlRenderer::appendTriangle(int i0, int i1, int i2, bool guardTurn) {
-  if (guardTurn && swapsAxes(_batchVertices[i0], _batchVertices[i1], _batchVertices[i2])) {
-    const int centre = static_cast<int>(_batchVertices.size());
-    _batchVertices.push_back(centroid(_batchVertices[i0], _batchVertices[i1], _batchVertices[i2]));
-    _batchIndices.insert(_batchIndices.end(), {i0, i1, centre, i1, i2, centre, i2, i0, centre});
-    return;
-  }
-  _batchIndices.insert(_batchIndices.end(), {i0, i1, i2});
 }
 
 SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {

@@ -94,6 +94,8 @@ class SdlRenderer : public ReadableRenderer {
   // Mirrored rectangles, and those cut by the clip or the output's edges,
   // the engine drew itself since the last beginFrame.
   int getStretchedCopyCount() const { return _stretchedCopyCount; }
+  // Triangles the engine filled itself since the last beginFrame.
+  int getFilledTriangleCount() const { return _filledTriangleCount; }
 
  private:
   void flush();
@@ -107,12 +109,12 @@ class SdlRenderer : public ReadableRenderer {
   void drawUprightHere(const Texture2D* texture);
   void drawFillHere();
   void drawStretchedHere(const Texture2D* texture);
+  void fillTrianglesHere(const Texture2D* texture);
   void batchPlainCopies(const Texture2D* texture);
   void drawPlainCopies();
   bool ownPixelsAtHand() const;
   detail::PixelTarget ownPixels();
   SDL_Rect drawableArea() const;
-  void appendTriangle(int i0, int i1, int i2, bool guardTurn);
   SDL_Texture* textureFor(const Texture2D* texture);
   bool drawsOpaque(const Texture2D* texture, const std::vector<SDL_Vertex>& vertices) const;
   void dropTexture(const Texture2D* texture);
@@ -145,6 +147,7 @@ class SdlRenderer : public ReadableRenderer {
   int _uprightCopyCount = 0;
   int _plainCopyCount = 0;
   int _stretchedCopyCount = 0;
+  int _filledTriangleCount = 0;
 };
 
 }  // namespace ge

@@ -100,6 +100,10 @@ TEST(RouteTest, EachCallTakesTheFirstRouteItMeetsAndOnlyRoutesSwitchedOn) {
       {"upright, plain, cut as SDL stretches it", sprite | kUpright | kStretchedFirst, {}, Route::kStretchedHere},
       {"upright, scaled, cut as SDL stretches it", sprite | kUpright | kScaled | kStretchedFirst, {},
        Route::kStretchedHere},
+      {"triangles SDL fills", kSoftware | kOwnPixels | kTextured | kFilledBySdl, {}, Route::kFilledHere},
+      {"triangles SDL fills, the engine's off", kSoftware | kOwnPixels | kTextured | kFilledBySdl, Route::kFilledHere,
+       Route::kTriangles},
+      {"triangles SDL fills, no output pixels", kSoftware | kTextured | kFilledBySdl, {}, Route::kTriangles},
   };
   for (const Case& c : cases) {
     Routes routes;
@@ -420,6 +424,111 @@ TEST(StretchedCopyTest, MirroredAndCutPicturesLeaveSdlsPixelsFromTheOnePicture) 
     }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(drawn, 100);
+  }
+}
+
+// Textured triangles no copy takes (a quarter turn, a half turn SDL does
+// not pair, a shape that is no rectangle, colours that differ from corner
+// to corner) are filled by the engine as SDL fills them: the same frame,
+// pixel for pixel, and SDL keeps no copy of the picture.
+TEST(FilledTrianglesTest, TrianglesSdlWouldFillLeaveItsPixelsFromTheOnePicture) {
+  enum class Kind { kSprite, kFan };
+  struct Case {
+    const char* what;
+    Kind kind;
+    float rotation;
+    float scale;
+    Color3B tint;
+    uint8_t opacity;
+    Vec2 position;
+    bool clipped;
+    bool opaque;  // an opaque picture over an opaque frame
+    bool filled = true;  // false: SDL takes it as a mirrored copy
+  };
+  const Color3B white{255, 255, 255};
+  const Case cases[] = {
+      {"a quarter turn", Kind::kSprite, 90, 1, white, 255, {400, 300}, false, false},
+      {"three quarters, enlarged", Kind::kSprite, 270, 2.4f, white, 255, {400, 300}, false, false},
+      {"a quarter turn, tinted, faded and shrunk", Kind::kSprite, 90, 0.6f, {230, 100, 20}, 120, {400, 300}, false,
+       false},
+      {"a quarter turn, opaque and tinted", Kind::kSprite, 90, 1.3f, {90, 255, 180}, 255, {400, 300}, false, true},
+      {"a quarter turn, clipped", Kind::kSprite, 90, 2, white, 255, {300, 300}, true, false},
+      {"a quarter turn, partly off the screen", Kind::kSprite, 270, 1.5f, white, 255, {1275, 715}, false, false},
+      {"a half turn, which SDL copies mirrored both ways", Kind::kSprite, 180, 1.2f, white, 255, {400, 300}, false,
+       false, false},
+      {"a fan of corners in other colours", Kind::kFan, 0, 1, white, 255, {400, 300}, false, false},
+      {"a fan, clipped and faded", Kind::kFan, 0, 1, white, 90, {300, 300}, true, false},
+  };
+  auto sheetOf = [](bool opaque) {
+    return Texture2D::createWithImage(
+        makeImage(160, 100,
+                  [&](int x, int y) {
+                    const auto alpha = static_cast<uint8_t>(opaque ? 255 : (x * 3 + y * 11) & 0xff);
+                    return Color4B(static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 13),
+                                   static_cast<uint8_t>((x + y) * 5), alpha);
+                  }),
+        "sheet");
+  };
+  // Five corners around a centre, each its own colour; texels of the sheet's middle.
+  auto drawFan = [](Renderer& renderer, Texture2D* sheet, Vec2 centre, uint8_t opacity) {
+    std::vector<Vertex> corners{{centre, Color4B(255, 255, 255, opacity), {0.5f, 0.5f}}};
+    const Color4B colours[] = {{255, 40, 40, 255}, {40, 255, 40, 200}, {40, 40, 255, 255}, {255, 255, 0, 128},
+                               {0, 255, 255, 255}};
+    for (int i = 0; i < 5; ++i) {
+      const float turn = 2 * 3.14159265f * static_cast<float>(i) / 5;
+      const Color4B c = colours[i];
+      corners.push_back(Vertex{centre + Vec2(std::cos(turn), std::sin(turn)) * 70.3f,
+                               Color4B(c.r, c.g, c.b, static_cast<uint8_t>(c.a * opacity / 255)),
+                               {0.5f + 0.3f * std::cos(turn), 0.5f + 0.4f * std::sin(turn)}});
+    }
+    std::vector<int> indices;
+    for (int i = 1; i <= 5; ++i) indices.insert(indices.end(), {0, i, i % 5 + 1});
+    renderer.drawTriangles(sheet, corners.data(), static_cast<int>(corners.size()), indices.data(),
+                           static_cast<int>(indices.size()));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RefPtr<Texture2D> sheet = sheetOf(c.opaque);
+    const Color4B background{90, 60, 30, 255};
+    auto draw = [&](bool fastPaths) {
+      Canvas canvas;
+      canvas.renderer->setFastPaths(fastPaths);
+      canvas.renderer->beginFrame(background);
+      if (c.clipped) canvas.renderer->pushClip(Rect(250, 280, 100, 30));
+      if (c.kind == Kind::kFan) {
+        drawFan(*canvas.renderer, sheet.get(), c.position, c.opacity);
+      } else {
+        RefPtr<Sprite> sprite = Sprite::createWithTexture(sheet.get(), Rect(20, 10, 97, 61));
+        sprite->setPosition(c.position);
+        sprite->setRotation(c.rotation);
+        sprite->setScale(c.scale);
+        sprite->setColor(c.tint);
+        sprite->setOpacity(c.opacity);
+        sprite->visit(*canvas.renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+      }
+      if (c.clipped) canvas.renderer->popClip();
+      canvas.renderer->endFrame();
+      if (fastPaths) {
+        EXPECT_EQ(canvas.renderer->getFilledTriangleCount() > 0, c.filled);
+        EXPECT_EQ(canvas.renderer->getStretchedCopyCount(), c.filled ? 0 : 1);
+        EXPECT_EQ(canvas.renderer->getTextureCount(), 0u);
+      } else {
+        EXPECT_EQ(canvas.renderer->getFilledTriangleCount(), 0);
+      }
+      return canvas.renderer->readFrame();
+    };
+    const Image ours = draw(true), sdls = draw(false);
+    ASSERT_FALSE(ours.isNull());
+    ASSERT_FALSE(sdls.isNull());
+    const SDL_Surface* a = ours.getSurface();
+    const SDL_Surface* b = sdls.getSurface();
+    int differing = 0;
+    for (int y = 0; y < a->h; ++y) {
+      differing += std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
+                               static_cast<const uint8_t*>(b->pixels) + y * b->pitch, a->w * 4) != 0;
+    }
+    EXPECT_EQ(differing, 0) << "rows that differ";
+    EXPECT_GT(pixelsUnlike(sdls, background), 100);
   }
 }
 

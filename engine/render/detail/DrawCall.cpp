@@ -5,6 +5,8 @@
 
 #include "render/detail/PixelBlend.h"
 #include "render/detail/SdlQuadCopy.h"
+#include "render/detail/SentTriangles.h"
+#include "render/detail/TriangleFill.h"
 
 namespace ge::detail {
 namespace {
@@ -145,14 +147,24 @@ void describe(const CallContext& context, const CallPicture& picture, const std:
   if (!context.software) return;
   call.flags = kSoftware;
   const int quads = indexCount / 6;
-  if (quads == 0 || indexCount != quads * 6 || vertices.size() != static_cast<size_t>(quads) * 4) return;
-  if (quads == 1) call.flags |= kOneQuad;
-  if (picture.pixels != nullptr) {
-    call.flags |= describeTextured(context, picture, vertices, indices, quads, call);
-  } else if (quads == 1) {
-    call.flags |= describeFill(vertices, indices, call);
+  if (quads > 0 && indexCount == quads * 6 && vertices.size() == static_cast<size_t>(quads) * 4) {
+    if (quads == 1) call.flags |= kOneQuad;
+    if (picture.pixels != nullptr) {
+      call.flags |= describeTextured(context, picture, vertices, indices, quads, call);
+    } else if (quads == 1) {
+      call.flags |= describeFill(vertices, indices, call);
+    }
+    if ((call.flags & kRectangles) != 0 && context.ownPixels) call.flags |= kOwnPixels;
   }
-  if ((call.flags & kRectangles) != 0 && context.ownPixels) call.flags |= kOwnPixels;
+  // What no copy takes, SDL would fill as triangles from a picture of its own.
+  const bool copied = (call.flags & (kTurned | kInsideClip | kStretchedFirst)) != 0;
+  if (picture.pixels != nullptr && !copied && context.ownPixels && fillsFrom(picture.pixels)) {
+    call.sentVertices.clear();
+    call.sentIndices.clear();
+    const SendRules rules{true, true, picture.pixels->w, picture.pixels->h};
+    appendSentTriangles(rules, vertices, indices, indexCount, call.sentVertices, call.sentIndices);
+    if (sdlFillsEveryTriangle(call.sentVertices, call.sentIndices)) call.flags |= kTextured | kOwnPixels | kFilledBySdl;
+  }
 }
 
 }  // namespace ge::detail

@@ -48,6 +48,9 @@ struct DrawCall {
   // place it (whole pixels, whole texels).
   std::vector<RectCopy> copies;
   std::vector<RectCopy> stretched;  // storage the description reuses
+  // Filled: the triangles as sent to SDL (see SentTriangles).
+  std::vector<SDL_Vertex> sentVertices;
+  std::vector<int> sentIndices;
   SDL_Rect fill{};
   SDL_Color fillColor{};
 };

@@ -16,8 +16,8 @@ struct Entry {
 // code, slower than the engine's same sums. Plain ones SDL copies fast, but
 // only from a copy of the picture of its own: the engine copies them as
 // fast from the one picture there is. Fills the engine blends with SDL's sums.
-// Mirrored copies, and those the clip or the output's edges cut, would need
-// SDL's copy of the picture as well.
+// Mirrored copies, those the clip or the output's edges cut, and triangles
+// SDL fills one by one would need SDL's copy of the picture as well.
 constexpr Entry kTable[] = {
     {kSoftware | kOwnPixels | kRectangles | kOneQuad | kTextured | kReadable | kTurned, 0, 0, Route::kTurnedHere},
     {kSoftware | kRectangles | kOneQuad | kTextured | kTurned, 0, 0, Route::kTurnedBySdl},
@@ -27,6 +27,7 @@ constexpr Entry kTable[] = {
     {kSoftware | kOwnPixels | kRectangles | kTextured | kReadable | kUpright | kInsideClip, 0,
      kScaled | kTinted | kFaded, Route::kPlainHere},
     {kSoftware | kOwnPixels | kRectangles | kTextured | kReadable | kStretchedFirst, 0, 0, Route::kStretchedHere},
+    {kSoftware | kOwnPixels | kTextured | kFilledBySdl, 0, 0, Route::kFilledHere},
 };
 
 bool meets(DrawFlags flags, const Entry& e) {

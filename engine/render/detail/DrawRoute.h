@@ -29,6 +29,10 @@ enum DrawFlag : unsigned {
   // copying it at one texel a pixel (mirrored, at one texel a pixel, or
   // reaching past the output's edges), or an upright one inside the clip.
   kStretchedFirst = 1u << 14,
+  // Textured triangles that no copy takes and SDL fills one by one (a
+  // quarter turn, a shape that is no rectangle), from a picture the engine
+  // fills from.
+  kFilledBySdl = 1u << 15,
 };
 using DrawFlags = unsigned;
 
@@ -40,8 +44,9 @@ enum class Route {
   kFillHere,     // an upright fill blended by the engine
   kPlainHere,    // plain upright copies drawn by the engine, batched as SDL's triangles are
   kStretchedHere,  // mirrored copies and copies cut by the clip or the output's edges, drawn by the engine
+  kFilledHere,     // textured triangles filled by the engine as SDL fills them
 };
-inline constexpr int kRouteCount = 7;
+inline constexpr int kRouteCount = 8;
 
 // The routes that may be taken; triangles always may.
 class Routes {

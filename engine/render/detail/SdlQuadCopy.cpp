@@ -42,27 +42,28 @@ bool alongTheAxes(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c)
 
 }  // namespace
 
-std::optional<SdlQuadCopy> sdlQuadCopyOf(const SDL_Vertex* v, const int* indices, int textureWide,
-                                         int textureHigh) {
-  const int* first = indices;
-  const int* second = indices + 3;
+bool sdlTakesAsQuad(const SDL_Vertex* v, const int* first, const int* second) {
   int shared = 0;
   for (int j = 0; j < 3; ++j) {
     shared += first[j] == second[0] || first[j] == second[1] || first[j] == second[2] ? 1 : 0;
   }
-  if (shared != 2) return std::nullopt;
+  if (shared != 2) return false;
   const int a = topLeftOf(v, second), b = bottomRightOf(v, second);
   const int c = otherThan(second, a, b), c2 = otherThan(first, a, b);
-  if (!squareCorner(v[a].position, v[b].position, v[c].position) ||
-      !squareCorner(v[a].position, v[b].position, v[c2].position)) {
-    return std::nullopt;
-  }
+  return squareCorner(v[a].position, v[b].position, v[c].position) &&
+         squareCorner(v[a].position, v[b].position, v[c2].position) && sameColor(v[a].color, v[b].color) &&
+         sameColor(v[a].color, v[c].color) && sameColor(v[a].color, v[c2].color);
+}
+
+std::optional<SdlQuadCopy> sdlQuadCopyOf(const SDL_Vertex* v, const int* indices, int textureWide,
+                                         int textureHigh) {
+  const int* first = indices;
+  const int* second = indices + 3;
+  if (!sdlTakesAsQuad(v, first, second)) return std::nullopt;
+  const int a = topLeftOf(v, second), b = bottomRightOf(v, second);
+  const int c = otherThan(second, a, b), c2 = otherThan(first, a, b);
   // SDL would copy a quarter-turned quad upright: the engine never sends it one.
   if (!alongTheAxes(v[a], v[b], v[c]) || !alongTheAxes(v[a], v[b], v[c2])) return std::nullopt;
-  if (!sameColor(v[a].color, v[b].color) || !sameColor(v[a].color, v[c].color) ||
-      !sameColor(v[a].color, v[c2].color)) {
-    return std::nullopt;
-  }
   // Single-precision sums, truncated, as SDL works them out.
   SDL_Rect s;
   s.x = static_cast<int>(v[a].tex_coord.x * static_cast<float>(textureWide));

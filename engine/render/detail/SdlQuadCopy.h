@@ -20,6 +20,12 @@ struct SdlQuadCopy {
   SDL_Color color{255, 255, 255, 255};
 };
 
+// Whether SDL takes the triangles `first` and `second` (3 indices into `v`
+// each, in the order sent) as one rectangle: two shared corners, square
+// along the axes, one colour. It then copies (or, with no texels, fills)
+// the rectangle instead of filling the triangles.
+bool sdlTakesAsQuad(const SDL_Vertex* v, const int* first, const int* second);
+
 // `sent` (4) are the vertices exactly as they go to SDL (output pixels,
 // texture coordinates), `indices` (6) its two triangles. Nothing when SDL
 // would fill the triangles instead, or copy nothing, and when the texture
