@@ -1,6 +1,7 @@
 #include "core/ActionManager.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/Action.h"
 #include "core/Log.h"
@@ -19,8 +20,10 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
   // this bounds them when targets come and go between frames.
   if (!_updating && _dead > 32 && _dead * 2 > _elements.size()) compact();
   auto [it, inserted] = _slots.try_emplace(target, _elements.size());
-  if (inserted) _elements.push_back(Element{target, {}, paused});
-  _elements[it->second].actions.emplace_back(action);
+  if (inserted) _elements.push_back(Element{target, nullptr, {}, paused});
+  Element& element = _elements[it->second];
+  element.actions.emplace_back(action);
+  element.first = element.actions.front().get();
   action->startWithTarget(target);
 }
 
@@ -94,8 +97,9 @@ void ActionManager::update(float dt) {
   _updating = true;
   std::vector<RefPtr<Action>> snapshot = std::move(_snapshot);
   const size_t count = _elements.size();  // targets added during the update wait for the next frame
+  const size_t lookingAhead = count > kLookAhead ? count - kLookAhead : 0;
   for (size_t slot = 0; slot < count; ++slot) {
-    prefetchAhead(slot, count);
+    if (slot < lookingAhead) prefetchAhead(slot);
     const Element& element = _elements[slot];
     if (!element.target || element.paused) continue;
     if (element.actions.size() == 1) {
@@ -111,38 +115,31 @@ void ActionManager::update(float dt) {
 
 namespace {
 // What a step reads of an action or a node lies in its first 192 bytes.
+// Asking for a line never faults, so a null object costs nothing.
 void prefetchObject(const void* object) {
-  const char* bytes = static_cast<const char*>(object);
-  __builtin_prefetch(bytes);
-  __builtin_prefetch(bytes + 64);
-  __builtin_prefetch(bytes + 128);
+  const auto address = reinterpret_cast<uintptr_t>(object);
+  __builtin_prefetch(object);
+  __builtin_prefetch(reinterpret_cast<const void*>(address + 64));
+  __builtin_prefetch(reinterpret_cast<const void*>(address + 128));
 }
 }  // namespace
 
-void ActionManager::prefetchAhead(size_t slot, size_t count) const {
-  // A step is a chain of dependent loads (slot, action list, action, the
-  // composite's running part and that one's, node): each of them a cache miss
-  // once the targets outgrow the cache. Each link is asked for some slots
-  // ahead of its step, and read only when the line holding it has been asked
-  // for a few slots before, so that the misses overlap this slot's work.
-  constexpr size_t kListsAhead = 12;
-  constexpr size_t kObjectsAhead = 8;
+void ActionManager::prefetchAhead(size_t slot) const {
+  // A step is a chain of dependent loads (slot, action, the composite's
+  // running part and that one's, node): each of them a cache miss once the
+  // targets outgrow the cache. Each link is asked for some slots ahead of its
+  // step, and read only when the line holding it was asked for a few slots
+  // before, so that the misses overlap this slot's work.
   constexpr size_t kLeadsAhead = 4;
   constexpr size_t kLeadsOfLeadsAhead = 1;
-  if (slot + kListsAhead < count) __builtin_prefetch(_elements[slot + kListsAhead].actions.data());
-  const auto firstAction = [&](size_t ahead) -> const Action* {
-    if (slot + ahead >= count) return nullptr;
-    const auto& actions = _elements[slot + ahead].actions;
-    return actions.empty() ? nullptr : actions.front().get();
-  };
-  if (slot + kObjectsAhead < count && _elements[slot + kObjectsAhead].target) {
-    prefetchObject(_elements[slot + kObjectsAhead].target);
-  }
-  if (const Action* action = firstAction(kObjectsAhead)) prefetchObject(action);
-  if (const Action* action = firstAction(kLeadsAhead); action && action->getLead()) {
+  const Element& far = _elements[slot + kLookAhead];
+  __builtin_prefetch(far.actions.data());  // a target with several actions steps them from the list
+  prefetchObject(far.target);
+  prefetchObject(far.first);
+  if (const Action* action = _elements[slot + kLeadsAhead].first; action && action->getLead()) {
     prefetchObject(action->getLead());
   }
-  if (const Action* action = firstAction(kLeadsOfLeadsAhead); action && action->getLead()) {
+  if (const Action* action = _elements[slot + kLeadsOfLeadsAhead].first; action && action->getLead()) {
     if (const Action* lead = action->getLead()->getLead()) prefetchObject(lead);
   }
 }
@@ -154,7 +151,7 @@ void ActionManager::stepLone(size_t slot, float dt) {
   // (RemoveSelf) or stop every action of it.
   Node* target = const_cast<Node*>(_elements[slot].target);
   const RefPtr<Node> keepTarget(target);
-  const RefPtr<Action> action = _elements[slot].actions.front();
+  const RefPtr<Action> action(const_cast<Action*>(_elements[slot].first));
   action->step(dt);
   if (action->isDone()) finish(slot, target, action.get());
 }
@@ -206,6 +203,7 @@ bool ActionManager::detach(Action* action, Element& element) {
   auto it = std::find(list.begin(), list.end(), action);
   if (it == list.end()) return false;
   list.erase(it);
+  element.first = list.empty() ? nullptr : list.front().get();
   return true;
 }
 
@@ -214,6 +212,7 @@ void ActionManager::kill(size_t slot) {
   _slots.erase(element.target);
   element.target = nullptr;
   element.actions.clear();
+  element.first = nullptr;
   element.paused = false;
   ++_dead;
 }

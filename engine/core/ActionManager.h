@@ -46,12 +46,18 @@ class ActionManager {
  private:
   struct Element {
     const Node* target = nullptr;  // null: a dead slot waiting for compaction
+    // actions.front() (null for none), beside the target: the step of a lone
+    // action and the frame's look-ahead read it without the list.
+    const Action* first = nullptr;
     std::vector<RefPtr<Action>> actions;
     bool paused = false;
   };
   Element* find(const Node* target);
   const Element* find(const Node* target) const;
-  void prefetchAhead(size_t slot, size_t count) const;
+  // How many slots ahead of the step the frame looks: while it steps a slot
+  // it asks for what the steps of the next kLookAhead slots will read.
+  static constexpr size_t kLookAhead = 8;
+  void prefetchAhead(size_t slot) const;
   void stepLone(size_t slot, float dt);
   void updateSlot(size_t slot, float dt, std::vector<RefPtr<Action>>& snapshot);
   // The live element of the target stepped in `slot`, wherever it is now.

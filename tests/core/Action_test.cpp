@@ -332,6 +332,44 @@ TEST_F(ActionOrderTest, ChangesMadeDuringAStepKeepTheFrameSound) {
   }
 }
 
+// A target left with one action steps it on its own: it must be the one left,
+// whichever way the other went.
+TEST_F(ActionOrderTest, TheActionLeftOnATargetIsTheOneStepped) {
+  using Names = std::vector<std::string>;
+  const struct {
+    const char* what;
+    std::function<Action*(std::vector<std::string>* log)> first;
+    std::function<void(Node*, Action* first)> remove;
+    Names frameBefore;
+  } cases[] = {
+      {"stopped", [](auto* log) { return Tick::create("first", log); },
+       [](Node* n, Action* first) { n->stopAction(first); }, {"first", "second"}},
+      {"stopped by its tag", [](auto* log) { return Tick::create("first", log); },
+       [](Node* n, Action* first) {
+         first->setTag(3);
+         n->stopActionByTag(3);
+       },
+       {"first", "second"}},
+      {"removed through the manager", [](auto* log) { return Tick::create("first", log); },
+       [](Node*, Action* first) { Director::getInstance()->getActionManager()->removeAction(first); },
+       {"first", "second"}},
+      {"done after one step", [](auto* log) { return CallFunc::create([log] { log->push_back("once"); }); },
+       [](Node*, Action*) {}, {"once", "second"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Node* n = Node::create();
+    scene->addChild(n);
+    Action* first = n->runAction(c.first(&log));
+    n->runAction(Tick::create("second", &log));
+    EXPECT_EQ(frame(), c.frameBefore);
+    c.remove(n, first);
+    EXPECT_EQ(frame(), Names{"second"});
+    EXPECT_EQ(frame(), Names{"second"});
+    n->removeFromParent();
+  }
+}
+
 using ActionDeathTest = ActionTest;
 
 TEST_F(ActionDeathTest, RunningOneActionOnTwoNodesIsCaught) {
