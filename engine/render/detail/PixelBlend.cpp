@@ -92,6 +92,55 @@ inline void prefetchNextRow(const Uint32* pixels, const uint8_t* texels) {
 // set-up small, few enough to stay in the nearest cache.
 constexpr int kChunk = 256;
 
+// What every row of one copy shares.
+struct RowSource {
+  const uint8_t* texels;  // the source rectangle's first texel
+  int pitch;
+  int rowTexels;  // texels readable from a row's first one on
+};
+
+// Draws pixels [first, last] of one output row, whose texture coordinates
+// walk `u` and `v` from the row's start.
+template <bool kSwapRedBlue, Sums kSums>
+void drawRow(const RowKernels& kernels, const RowSource& source, Uint32* row, const Walk& u, const Walk& v, int first,
+             int last, SDL_Color color) {
+  // At one texel a pixel across an upright row the texels lie side by
+  // side, and are read where they are.
+  const bool run = !kSwapRedBlue && u.step == int64_t{1} << kFractionBits && v.step == 0;
+  auto texelsAt = [&](int i) {
+    const int64_t fu = u.start + u.step * i, fv = v.start + v.step * i;
+    return reinterpret_cast<const Uint32*>(source.texels + (fv >> kFractionBits) * source.pitch) + (fu >> kFractionBits);
+  };
+  if (kSums == Sums::kOpaque && run) {
+    std::memcpy(row + first, texelsAt(first), static_cast<size_t>(last - first + 1) * sizeof(Uint32));
+    return;
+  }
+  Uint32 scratch[kChunk];
+  for (int i = first; i <= last; i += kChunk) {
+    const int count = std::min(kChunk, last - i + 1);
+    const Uint32* shown = nullptr;
+    if (run) {
+      shown = texelsAt(i);
+    } else {
+      // An opaque copy's texels go straight to the output.
+      Uint32* into = kSums == Sums::kOpaque && !kSwapRedBlue ? row + i : scratch;
+      kernels.gather(source.texels, source.pitch, source.rowTexels, u.start + u.step * i, u.step,
+                     v.start + v.step * i, v.step, count, into);
+      if constexpr (kSwapRedBlue) {
+        for (int k = 0; k < count; ++k) swapRedAndBlue(into[k]);
+      }
+      shown = into;
+    }
+    if constexpr (kSums == Sums::kGeneric) {
+      kernels.tinted(shown, row + i, count, color);
+    } else if constexpr (kSums == Sums::kPlain) {
+      kernels.plain(shown, row + i, count);
+    } else if (shown != row + i) {
+      std::memcpy(row + i, shown, static_cast<size_t>(count) * sizeof(Uint32));
+    }
+  }
+}
+
 // Draws the rows of `box`; `walksOf(y, u, v)` gives row y's texture
 // coordinates from the box's left edge. `staysInside`: every coordinate of
 // every row lies inside the source rectangle (an upright copy), so no row
@@ -101,11 +150,10 @@ void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface*
               bool staysInside, Walks walksOf) {
   const RowKernels& kernels = rowKernels();
   const int pitch = picture->pitch;
-  const auto* texels = static_cast<const uint8_t*>(picture->pixels) + copy.source.y * pitch + copy.source.x * 4;
+  const RowSource source{static_cast<const uint8_t*>(picture->pixels) + copy.source.y * pitch + copy.source.x * 4,
+                         pitch, picture->w - copy.source.x};
   const int64_t wideFixed = int64_t{copy.source.w} << kFractionBits;
   const int64_t highFixed = int64_t{copy.source.h} << kFractionBits;
-  const int rowTexels = picture->w - copy.source.x;
-  Uint32 scratch[kChunk];
   for (int y = box.y; y < box.y + box.h; ++y) {
     Walk u{}, v{};
     walksOf(y, u, v);
@@ -117,40 +165,10 @@ void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface*
     if (from > to) continue;
     const int first = static_cast<int>(from), last = static_cast<int>(to);
     auto* row = reinterpret_cast<Uint32*>(reinterpret_cast<uint8_t*>(target.pixels) + y * target.pitch) + box.x;
-    // At one texel a pixel across an upright row the texels lie side by
-    // side, and are read where they are.
-    const bool run = !kSwapRedBlue && u.step == int64_t{1} << kFractionBits && v.step == 0;
     const int64_t firstU = u.start + u.step * first, firstV = v.start + v.step * first;
     prefetchNextRow(row + target.pitch / 4 + first,
-                    texels + ((firstV >> kFractionBits) + 1) * pitch + (firstU >> kFractionBits) * 4);
-    if (kSums == Sums::kOpaque && run) {
-      std::memcpy(row + first, texels + (firstV >> kFractionBits) * pitch + (firstU >> kFractionBits) * 4,
-                  static_cast<size_t>(last - first + 1) * sizeof(Uint32));
-      continue;
-    }
-    for (int i = first; i <= last; i += kChunk) {
-      const int count = std::min(kChunk, last - i + 1);
-      const int64_t fu = u.start + u.step * i, fv = v.start + v.step * i;
-      const Uint32* shown = nullptr;
-      if (run) {
-        shown = reinterpret_cast<const Uint32*>(texels + (fv >> kFractionBits) * pitch) + (fu >> kFractionBits);
-      } else {
-        // An opaque copy's texels go straight to the output.
-        Uint32* into = kSums == Sums::kOpaque && !kSwapRedBlue ? row + i : scratch;
-        kernels.gather(texels, pitch, rowTexels, fu, u.step, fv, v.step, count, into);
-        if constexpr (kSwapRedBlue) {
-          for (int k = 0; k < count; ++k) swapRedAndBlue(into[k]);
-        }
-        shown = into;
-      }
-      if constexpr (kSums == Sums::kGeneric) {
-        kernels.tinted(shown, row + i, count, copy.color);
-      } else if constexpr (kSums == Sums::kPlain) {
-        kernels.plain(shown, row + i, count);
-      } else if (shown != row + i) {
-        std::memcpy(row + i, shown, static_cast<size_t>(count) * sizeof(Uint32));
-      }
-    }
+                    source.texels + ((firstV >> kFractionBits) + 1) * pitch + (firstU >> kFractionBits) * 4);
+    drawRow<kSwapRedBlue, kSums>(kernels, source, row, u, v, first, last, copy.color);
   }
 }
 

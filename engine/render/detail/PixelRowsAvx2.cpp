@@ -108,7 +108,7 @@ GE_AVX2 void plainRow(const Uint32* picture, Uint32* below, int count) {
     if (!_mm256_testz_si256(alpha, alphaBits)) store(d, plain(p, load(d)));
   };
   if (count < kWide) {
-    return overRow(picture, below, count, [](__m256i p, __m256i d) GE_AVX2 { return plain(p, d); });
+    return overRow(picture, below, count, [&](__m256i p, __m256i d) GE_AVX2 { return plain(p, d); });
   }
   const int lastAt = count - kWide;
   int i = 0;
