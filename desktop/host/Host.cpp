@@ -11,7 +11,7 @@
 #include "Display.h"
 #include "EngineObservers.h"
 #include "EventLog.h"
-#include "GunShortcut.h"
+#include "GameLaunch.h"
 #include "HeldLog.h"
 #include "JavaRuntime.h"
 #include "LineFile.h"
@@ -19,7 +19,6 @@
 #include "LibraryNoise.h"
 #include "NativeLibrary.h"
 #include "Paths.h"
-#include "QXRandom.h"
 #include "SceneWalk.h"
 #include "ScriptRecorder.h"
 #include "ScriptSettings.h"
@@ -28,7 +27,6 @@
 #include "UsageError.h"
 #include "ViewInput.h"
 #include "core/Application.h"
-#include "core/AutoreleasePool.h"
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "core/Event.h"
@@ -38,11 +36,8 @@
 #include "core/NullRenderer.h"
 #include "core/Renderer.h"
 #include "core/Scene.h"
-#include "platform/BigFile.h"
 #include "resources/AudioEngine.h"
 #include "resources/FileUtils.h"
-#include "resources/TextureCache.h"
-#include "resources/UserDefault.h"
 
 namespace gunsim {
 namespace {
@@ -61,14 +56,6 @@ std::string absoluteFolder(const std::string& path) {
 }
 
 bool isExitRequest(std::string_view json) { return json.rfind(R"({"type":"exit")", 0) == 0; }
-
-// arc4random's stand-in in seeded runs. The standard fixes what the Mersenne
-// twister draws for a seed, so a seed means the same draws on any machine.
-std::function<uint32_t()> seededPlatformRandom(long seed) {
-  const auto bits = static_cast<unsigned long long>(seed);
-  std::seed_seq seq{static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)};
-  return [generator = std::make_shared<std::mt19937>(seq)] { return static_cast<uint32_t>((*generator)()); };
-}
 
 // A recording without --random-seed still needs one for its replay.
 long freshSeed() { return static_cast<long>(std::random_device{}() & 0x7fffffffu); }
@@ -100,12 +87,12 @@ int Host::run() {
     openDisplay();
     launchGame();
   } catch (const UsageError& refusal) {
-    if (_log != nullptr) _log->refuse(refusalLine(refusal.what()));
+    if (_log != nullptr) _log->refuse(refusalLine(*_log, refusal.what()));
     throw;
   } catch (const HostError& failure) {
     // When the machine lets the run down, what the engine said may tell why.
     if (_startupLog != nullptr) _startupLog->handOn();
-    if (_log != nullptr) _log->write(refusalLine(failure.what()));
+    if (_log != nullptr) _log->write(refusalLine(*_log, failure.what()));
     throw;
   }
   loop();
@@ -169,11 +156,6 @@ void Host::openOutputs() {
   }
 }
 
-// The line standard error gets, without "gunsim: ", for the event log.
-JsonLine Host::refusalLine(const std::string& why) const {
-  return _log->event("log").text("tag", "gunsim").text("priority", "error").text("text", why);
-}
-
 void Host::checkOutputs() const {
   if (_recordingFile && _recordingFile->failed()) throw UsageError(_recordingFile->failure());
   if (const std::string failure = _log ? _log->failure() : std::string(); !failure.empty()) throw UsageError(failure);
@@ -231,15 +213,7 @@ void Host::openDisplay() {
 }
 
 void Host::launchGame() {
-  DataGunInfo* gun = nullptr;
-  if (_options.gun) {
-    gun = findGun(*_options.gun);
-    useBrowserStandIn();
-  }
-  if (_options.randomSeed) QXRandom::setPlatformRandomSource(seededPlatformRandom(*_options.randomSeed));
-  _app->applicationDidFinishLaunching();
-  if (_options.randomSeed) srand48(*_options.randomSeed);
-  if (gun != nullptr) pushGunScreen(gun, *_options.gun);
+  gunsim::launchGame(*_app, _options);
   if (_startupLog != nullptr) _startupLog->handOn();
   _startupLog.reset();
 }
@@ -281,10 +255,8 @@ void Host::runFrame() {
   if (!drawn) director->setRenderer(_display->renderer());
 }
 
-// The scene graph goes while the engine is whole, and so do the screens that
-// pending picture requests keep alive: what their destructors log goes where
-// the run's log goes, not to standard error after it. A run refused before it
-// launched ends in its one line, so its teardown writes nothing.
+// A run refused before it launched ends in its one line, so its teardown
+// writes nothing.
 void Host::shutdown() {
   if (_recorder) _recorder->finish();
   const bool refused = _startupLog != nullptr;
@@ -292,25 +264,8 @@ void Host::shutdown() {
   if (_observers == nullptr && _display == nullptr) return;
   ge::LogSink runLog;
   if (refused) runLog = ge::setLogSink([](ge::LogPriority, std::string_view, std::string_view) {});
-  // A preload worker still reading would outlive the engine it reports to.
-  BigFile::shutdownAsyncLoading();
-  // Settings that waited in memory for room get their last try while the
-  // event log still hears what the store says about them.
-  if (_observers) ge::UserDefault::getInstance()->flush();
-  if (_observers != nullptr) _observers->stopObservingPlay();
-  ge::Director::getInstance()->reset();
-  ge::TextureCache::getInstance()->cancelPendingRequests();
-  // What the launch made is only autoreleased when no frame has drained it.
-  ge::AutoreleasePool::current().clear();
-  _display.reset();
-  _view = nullptr;
-  delete _app;
-  _app = nullptr;
-  _observers.reset();
+  tearDownGame({_observers, _display, _view, _app});
   if (refused) ge::setLogSink(std::move(runLog));
-  ge::setProcessorClock({});
-  ge::AudioEngine::setPlaybackClock({});
-  QXRandom::setPlatformRandomSource({});
 }
 
 void Host::onJavaEvent(std::string_view json) {

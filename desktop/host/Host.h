@@ -43,7 +43,6 @@ class Host : private ScriptTarget, private WindowEvents {
  private:
   void prepareFiles();
   void openOutputs();
-  JsonLine refusalLine(const std::string& why) const;
   void startRecording();
   // Throws UsageError naming the output a write to which failed.
   void checkOutputs() const;

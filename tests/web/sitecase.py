@@ -92,19 +92,31 @@ def picture_difference(path, reference):
     return sum(1 for p in diff if max(p) > PIXEL_TOLERANCE) / len(diff)
 
 
-def run_desktop(script_text, work, seed, app_version=10, extra=()):
-    """The desktop host headless on the packed assets; its event-log lines."""
+def desktop_command(script_text, work, seed, log, app_version=10, extra=()):
     script = os.path.join(work, "desktop.script")
     with open(script, "w", encoding="utf-8") as f:
         f.write(script_text)
+    return [GUNSIM, "--headless", "--script", script, "--assets", PACKED,
+            "--data-dir", os.path.join(work, "data"), "--event-log", log,
+            "--screenshot-dir", work, "--random-seed", str(seed),
+            "--app-version", str(app_version), *extra]
+
+
+def run_desktop(script_text, work, seed, app_version=10, extra=()):
+    """The desktop host headless on the packed assets; its event-log lines."""
     log = os.path.join(work, "desktop.jsonl")
-    subprocess.run([GUNSIM, "--headless", "--script", script, "--assets", PACKED,
-                    "--data-dir", os.path.join(work, "data"), "--event-log", log,
-                    "--screenshot-dir", work, "--random-seed", str(seed),
-                    "--app-version", str(app_version), *extra],
+    subprocess.run(desktop_command(script_text, work, seed, log, app_version, extra),
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300)
     with open(log, encoding="utf-8") as f:
         return f.read().splitlines()
+
+
+def run_desktop_on_stdout(script_text, work, seed):
+    """The desktop host headless with its event log on standard output, as
+    the page's is on its console: its exit status and the log's lines."""
+    run = subprocess.run(desktop_command(script_text, work, seed, "-"), stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, timeout=300, text=True)
+    return run.returncode, run.stdout.splitlines()
 
 
 class SiteCase(unittest.TestCase):

@@ -8,12 +8,14 @@ Each test has a browser of its own (tests/web/sitecase.py); where no browser
 can start, every test is skipped with the reason.
 """
 
+import json
 import os
 import tempfile
 import unittest
 
 from sitecase import (BROWSER, CATEGORY_01, CATEGORY_02, Image, MENU, REFERENCES, ROOT, SHARE_TOLERANCE, SiteCase,
-                      after_menu, picture_difference, run_desktop, scene_tops, without_machine_lines)
+                      after_menu, picture_difference, run_desktop, run_desktop_on_stdout, scene_tops,
+                      without_machine_lines)
 
 
 class WebSite(SiteCase):
@@ -42,6 +44,23 @@ class WebSite(SiteCase):
         self.assertEqual(page.evaluate("document.getElementById('event-log').download"), "events.jsonl")
         offered = page.evaluate("fetch(document.getElementById('event-log').href).then(r => r.text())")
         self.assertEqual(offered.splitlines(), page.log_lines())
+
+    # A script naming a gun the catalogue lacks: the launch is refused, the
+    # page says why, and its log is what the desktop host writes on standard
+    # output (the start-up's lines, then the refusal).
+    def test_a_refused_launch_logs_what_the_desktop_host_logs(self):
+        script = "gun 99:01\nwait 10\n"
+        status, desktop = run_desktop_on_stdout(script, tempfile.mkdtemp(dir=self.work), seed=1)
+        self.assertEqual(status, 2)
+        b, page = self.open_page("?script=%s&seed=1" % self.site_script("refused.script", text=script))
+        page.wait_for(lambda: page.evaluate("window.gunsimFailure !== undefined"), 30, "the refusal")
+        page.pump(0.2)
+        why = "--gun 99:01: no category 99 in the catalogue"
+        self.assertEqual(page.evaluate("window.gunsimFailure"), why)
+        self.assertEqual(without_machine_lines(page.log_lines()), without_machine_lines(desktop))
+        self.assertEqual(json.loads(desktop[-1]), {"frame": 0, "type": "log", "tag": "gunsim", "priority": "error",
+                                                   "text": why})
+        self.assertEqual(page.errors, [])
 
     # On a screen of twice the pixels too: the page's points are still the
     # window's, whatever the canvas holds. The analytics name the card hit.

@@ -4,19 +4,16 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <random>
 
 #include "Display.h"
 #include "EngineObservers.h"
 #include "EventLog.h"
-#include "GunShortcut.h"
+#include "GameLaunch.h"
 #include "JavaRuntime.h"
 #include "LaunchFiles.h"
 #include "LineFile.h"
 #include "Paths.h"
-#include "QXRandom.h"
 #include "SceneWalk.h"
 #include "ScriptSettings.h"
 #include "Startup.h"
@@ -24,19 +21,16 @@
 #include "UsageError.h"
 #include "ViewInput.h"
 #include "core/Application.h"
-#include "core/AutoreleasePool.h"
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "core/Event.h"
 #include "core/GLView.h"
 #include "core/Node.h"
 #include "core/Scene.h"
-#include "platform/BigFile.h"
 #include "platform/web/AppPackage.h"
 #include "resources/AudioEngine.h"
 #include "resources/FileUtils.h"
 #include "resources/TextureCache.h"
-#include "resources/UserDefault.h"
 #include "web/WebBridge.h"
 
 namespace gunsim {
@@ -60,13 +54,6 @@ constexpr double kScriptSliceMs = 12;
 constexpr auto kDecodeSlice = std::chrono::milliseconds(6);
 
 bool isExitRequest(std::string_view json) { return json.rfind(R"({"type":"exit")", 0) == 0; }
-
-// The desktop host's seeded source, so a seed draws the same on both.
-std::function<uint32_t()> seededPlatformRandom(long seed) {
-  const auto bits = static_cast<unsigned long long>(seed);
-  std::seed_seq seq{static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)};
-  return [generator = std::make_shared<std::mt19937>(seq)] { return static_cast<uint32_t>((*generator)()); };
-}
 
 }  // namespace
 
@@ -120,20 +107,12 @@ void WebHost::launch() {
   _display = makeWindowDisplay(*_view, kViewName, scripted());
   director->setRenderer(_display->renderer());
 
-  DataGunInfo* gun = nullptr;
-  if (_options.gun) {
-    gun = findGun(*_options.gun);
-    useBrowserStandIn();
-  }
-  if (_options.randomSeed) QXRandom::setPlatformRandomSource(seededPlatformRandom(*_options.randomSeed));
-  _app->applicationDidFinishLaunching();
-  if (_options.randomSeed) srand48(*_options.randomSeed);
-  if (gun != nullptr) pushGunScreen(gun, *_options.gun);
+  launchGame(*_app, _options);
 }
 
 void WebHost::refuseLaunch(const std::string& why) {
   if (_log != nullptr && _log->isWriting()) {
-    _log->refuse(_log->event("log").text("tag", "gunsim").text("priority", "error").text("text", why));
+    _log->refuse(refusalLine(*_log, why));
   }
 }
 
@@ -192,26 +171,13 @@ void WebHost::runFrame() {
   EM_ASM({ if (Module.gunsimFrameDone) Module.gunsimFrameDone(); });
 }
 
-// The desktop host's teardown, in its order, so the closing lines match.
+// The desktop host's teardown, so the closing lines match.
 void WebHost::shutdown() {
   if (_ended) return;
   _ended = true;
   if (_observers == nullptr) return;
-  BigFile::shutdownAsyncLoading();
-  ge::UserDefault::getInstance()->flush();
-  _observers->stopObservingPlay();
-  ge::Director::getInstance()->reset();
-  ge::TextureCache::getInstance()->cancelPendingRequests();
-  ge::AutoreleasePool::current().clear();
-  _display.reset();
-  _view = nullptr;
-  delete _app;
-  _app = nullptr;
+  tearDownGame({_observers, _display, _view, _app});
   webbridge::setEventSink({});
-  _observers.reset();
-  ge::setProcessorClock({});
-  ge::AudioEngine::setPlaybackClock({});
-  QXRandom::setPlatformRandomSource({});
   EM_ASM({ if (Module.gunsimEnded) Module.gunsimEnded(); });
 }
 

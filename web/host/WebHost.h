@@ -40,7 +40,8 @@ class WebHost : private ScriptTarget, private WindowEvents {
 
   // Throws UsageError or HostError, as the desktop host's launch does.
   void launch();
-  // The event log of a refused launch holds the refusal as its one line.
+  // The refusal ends the event log, after what the start-up wrote to it (the
+  // page's console cannot take lines back, as the desktop's file can).
   void refuseLaunch(const std::string& why);
   // One animation frame of the page, `now` its time stamp in milliseconds.
   // Returns false once the run has ended (script over, the game left).
