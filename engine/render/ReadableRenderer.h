@@ -16,7 +16,7 @@ class ReadableRenderer : public Renderer {
   // empty when it cannot be read (logged "RENDER: ...").
   virtual Image readFrame() = 0;
   // Writes the frame drawn so far as PNG; false (logged "RENDER: ...") on failure.
-  bool saveScreenshot(const std::string& path);
+  virtual bool saveScreenshot(const std::string& path);
 };
 
 }  // namespace ge

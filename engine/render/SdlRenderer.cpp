@@ -8,6 +8,7 @@
 #include "render/detail/DrawCall.h"
 #include "render/detail/SentTriangles.h"
 #include "render/detail/TriangleFill.h"
+#include "resources/PngWriter.h"
 #include "resources/Texture2D.h"
 
 namespace ge {
@@ -309,6 +310,25 @@ Image SdlRenderer::readFrame() {
     return {};
   }
   return Image(std::move(frame));
+}
+
+bool SdlRenderer::saveScreenshot(const std::string& path) {
+  drawQueued();
+  constexpr int kBandRows = 32;
+  SurfacePtr band = _renderer ? makeRGBA32Surface(_width, std::min(kBandRows, _height)) : nullptr;
+  bool ok = band != nullptr;
+  if (ok) {
+    PngWriter png(path, _width, _height);
+    for (int top = 0; ok && top < _height; top += kBandRows) {
+      const SDL_Rect rows{0, top, _width, std::min(kBandRows, _height - top)};
+      ok = SDL_RenderReadPixels(_renderer, &rows, SDL_PIXELFORMAT_RGBA32, band->pixels, band->pitch) == 0;
+      if (!ok) logAt(LogPriority::Error, "RENDER", "cannot read the frame: %s", SDL_GetError());
+      ok = ok && png.writeRows(static_cast<const uint8_t*>(band->pixels), band->pitch, rows.h);
+    }
+    ok = ok && png.finish();
+  }
+  if (!ok) logAt(LogPriority::Error, "RENDER", "cannot write the screenshot %s", path.c_str());
+  return ok;
 }
 
 // The view's own transform places design points in the window, the one that

@@ -59,6 +59,8 @@ class SdlRenderer : public ReadableRenderer {
   void endFrame() override;
 
   Image readFrame() override;
+  // A band of rows at a time, never a second whole frame.
+  bool saveScreenshot(const std::string& path) override;
   // Has SDL draw everything sent so far into the output.
   void drawQueued();
   // Reads the output's size again (a window's changes with the window).

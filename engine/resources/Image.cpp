@@ -9,6 +9,7 @@
 
 #include "core/Log.h"
 #include "resources/ClaimedSize.h"
+#include "resources/PngWriter.h"
 #include "resources/RgbaPngDecoder.h"
 
 namespace ge {
@@ -118,24 +119,11 @@ int Image::getWidth() const { return _surface ? _surface->w : 0; }
 
 int Image::getHeight() const { return _surface ? _surface->h : 0; }
 
-// SDL_image does not look at what its writes return, and the stream buffers
-// the last of the picture until it is closed: on a full disk only the close
-// tells that the file is short.
 bool Image::saveToPNG(const std::string& path) const {
   if (!_surface) return false;
-  SDL_RWops* out = SDL_RWFromFile(path.c_str(), "wb");
-  if (out == nullptr) {
-    logAt(LogPriority::Error, "TEXTURE", "cannot write %s: %s", path.c_str(), SDL_GetError());
-    return false;
-  }
-  const bool encoded = IMG_SavePNG_RW(_surface.get(), out, 0) == 0;
-  const std::string why = encoded ? std::string() : IMG_GetError();
-  const bool closed = SDL_RWclose(out) == 0;
-  if (!encoded || !closed) {
-    logAt(LogPriority::Error, "TEXTURE", "cannot write %s: %s", path.c_str(), encoded ? SDL_GetError() : why.c_str());
-    return false;
-  }
-  return true;
+  PngWriter png(path, _surface->w, _surface->h);
+  png.writeRows(static_cast<const uint8_t*>(_surface->pixels), _surface->pitch, _surface->h);
+  return png.finish();
 }
 
 }  // namespace ge
