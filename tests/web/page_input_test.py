@@ -92,11 +92,15 @@ class PageInput(SiteCase):
     # --- the back key ---
 
     # The browser opened and left twice: the second time shows that the page
-    # put its history entry back after the first.
+    # put its history entry back after the first. Then the back key on the
+    # menu leaves the game, which ends the run with the desktop host's
+    # closing lines.
     def test_escape_and_the_browsers_back_are_the_back_key(self):
-        desktop = self.desktop("wait 6\n" + "tap %d %d\nwait 30\nkey back\nwait 30\n" % CATEGORY_01 * 2)
+        script = "wait 6\n" + "tap %d %d\nwait 30\nkey back\nwait 30\n" % CATEGORY_01 * 2 + "key back\nwait 30\n"
+        desktop = game_events_after_menu(run_desktop(script, tempfile.mkdtemp(dir=self.work), seed=1))
         self.assertEqual([(e["action"], e["top"]) for e in desktop if e["type"] == "scene"],
                          [("push", BROWSER), ("pop", MENU)] * 2)
+        self.assertIn({"type": "exit"}, desktop)
 
         def escape(page):
             page.key("Escape", "Escape", 27)
@@ -113,12 +117,15 @@ class PageInput(SiteCase):
                     self.open_browser(page)
                     self.scene_after(page, ("pop", MENU), lambda: press(page))
                     page.pump(0.3)
-                self.assertEqual(game_events_after_menu(page.log_lines()), desktop)
                 # Still the page it was, at the history entry it was.
                 self.assertEqual(scene_tops(page.events()).count(("run", "Preload")), 1)
                 after = page.send("Page.getNavigationHistory")
                 self.assertEqual((after["currentIndex"], len(after["entries"])),
                                  (history["currentIndex"], len(history["entries"])))
+                press(page)
+                page.wait_for(lambda: page.evaluate("window.gunsimDone === true"), 10, "the game's end")
+                page.pump(0.2)
+                self.assertEqual(game_events_after_menu(page.log_lines()), desktop)
                 self.assert_no_console_error(page)
 
     # --- the page hidden and shown ---
