@@ -39,7 +39,7 @@ BigFile* BigFile::getInstance() {
 }
 
 bool BigFile::hasConfFile() {
-  return ge::FileUtils::getInstance()->fullPathForFilename(kPackageIndexName) != kPackageIndexName;
+  return ge::FileUtils::getInstance()->isOnSearchPaths(kPackageIndexName);
 }
 
 std::string BigFile::getPackName() {
@@ -47,7 +47,7 @@ std::string BigFile::getPackName() {
   return fetchPackNameLocked();
 }
 
-std::string BigFile::fetchPackNameLocked() {
+const std::string& BigFile::fetchPackNameLocked() {
   if (!_packname.empty()) return _packname;
   if (auto fromJava = packageNameFromApp()) {
     _packname = std::move(*fromJava);

@@ -21,6 +21,7 @@
 
 #include "core/Ref.h"
 #include "platform/detail/AlignedBuffer.h"
+#include "platform/detail/PatchWatch.h"
 
 // The preload callback: a member function of the target, given the file name.
 using BigFileSelector = void (ge::Ref::*)(ge::Ref*);
@@ -109,7 +110,7 @@ class BigFile : private ge::Ref {
   BigFile() = default;
   ~BigFile() override = default;
 
-  std::string fetchPackNameLocked();
+  const std::string& fetchPackNameLocked();
   Json::Value& confRootLocked();
   Json::Value& floorsRootLocked();
   bool loadConfFileLocked();
@@ -121,6 +122,7 @@ class BigFile : private ge::Ref {
                                    long* size);
 
   int _pendingPreloadCount = 0;
+  bigfile_detail::PatchWatch _patchWatch;
 
   static BigFile* s_sharedBigFile;
   static Json::Value confFileRoot;

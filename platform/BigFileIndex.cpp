@@ -67,10 +67,14 @@ bool BigFile::loadConfFileLocked() {
 }
 
 void BigFile::loadFloorsConfLocked() {
+  if (!_patchWatch.lookAgain(_writablePath, kPatchFolder)) return;  // still no patch, nothing changed
   const std::string folder = _writablePath + kPatchFolder;
   unsigned long size = 0;
   OwnedBytes bytes(getFileData((folder + kPatchIndexName).c_str(), "rb", &size));
-  if (!bytes) return;  // no patch: the usual case
+  if (!bytes) {
+    _patchWatch.foundNothing();  // no patch: the usual case
+    return;
+  }
   Json::Value root;
   if (!decipherIndex(fetchPackNameLocked(), kPatchIndexName, bytes.get(), size, root)) return;
   if (!bigfilefloors_buffer) {

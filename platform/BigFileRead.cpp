@@ -58,6 +58,19 @@ OwnedBytes decipheredCopy(const unsigned char* entryBytes, const IndexEntry& ent
   return bytes;
 }
 
+// The bytes just read become the cached ones, deciphered where they lie,
+// when the entry is small: under a page, a later copy out of the cache costs
+// the same from any block the reader hands out, and a second block and copy
+// here would cost more than the copy saves. Larger entries go to a block on
+// a cache line.
+OwnedBytes decipheredInPlace(ge::Data& read, const IndexEntry& entry, ArchiveKey& key) {
+  if (static_cast<size_t>(entry.len) >= kAlignedFromSize) return decipheredCopy(read.getBytes(), entry, key);
+  size_t size = 0;
+  OwnedBytes bytes(read.takeBuffer(&size));
+  if (bytes) BigFile::rc4_crypt(key.c_str(), bytes.get(), static_cast<unsigned long>(size));
+  return bytes;
+}
+
 }  // namespace
 
 unsigned char* BigFile::readDataFromConf(const char* name, long* size) {
@@ -149,8 +162,8 @@ const unsigned char* BigFile::readPackageEntriesLocked(const std::string& name, 
     }
     const std::string resolved = files->fullPathForFilename(entry.tarfile);
     if (resolved == entry.tarfile) continue;  // not shipped: try the next location
-    if (const std::optional<ge::Data> fitting = readFittingEntry(resolved, entry)) {
-      OwnedBytes bytes = decipheredCopy(fitting->getBytes(), entry, *key);
+    if (std::optional<ge::Data> fitting = readFittingEntry(resolved, entry)) {
+      OwnedBytes bytes = decipheredInPlace(*fitting, entry, *key);
       if (!bytes) return nullptr;
       return storeLocked(name, std::move(bytes), entry.len, size);
     }
@@ -190,12 +203,13 @@ const unsigned char* BigFile::storeLocked(const std::string& name, OwnedBytes by
   *size = length;
   if (length == 0) return g_emptyContents;
   unsigned long& cachedSize = memBufferSize[name];
+  OwnedBytes& cached = memBufferData[name];
   if (cachedSize == 0) {
-    memBufferData[name] = std::move(bytes);
+    cached = std::move(bytes);
     cachedSize = static_cast<unsigned long>(length);
   }
   *size = static_cast<long>(cachedSize);
-  return memBufferData[name].get();
+  return cached.get();
 }
 
 namespace {

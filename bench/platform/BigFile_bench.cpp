@@ -79,6 +79,8 @@ class Package {
     if (!writer.write(_dir)) std::abort();
     _archivePath = _dir + "/ccb_0.pak";
     ge::FileUtils::getInstance()->setSearchPaths({_dir});
+    // A game's writable folder is there from its first run on (its settings live in it).
+    std::filesystem::create_directories(_dir + "/writable");
     ge::FileUtils::getInstance()->setWritablePath(_dir + "/writable");
     BigFile::setPackName(kPack);
   }

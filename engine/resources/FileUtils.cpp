@@ -216,6 +216,15 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
   return found;
 }
 
+bool FileUtils::isOnSearchPaths(const std::string& name) const {
+  if (name.empty() || isAbsolutePath(name)) return false;
+  {
+    std::lock_guard lock(_mutex);
+    if (_fullPathCache.count(name) != 0) return true;
+  }
+  return fullPathForFilename(name) != name;
+}
+
 bool FileUtils::isFileExist(const std::string& name) const {
   if (name.empty()) return false;
   if (isAbsolutePath(name)) return isRegularFile(name);
@@ -313,7 +322,12 @@ std::optional<Data> FileUtils::getFileBytes(const std::string& name, uint64_t of
 
 std::optional<FileRange> FileUtils::readRangeThroughHook(const std::string& name, uint64_t offset, size_t length,
                                                          bool sized) {
-  std::string resolved = fullPathForFilename(name);
+  // Range reads mostly come with a path already resolved (an archive's):
+  // used as it is, not copied.
+  std::string found;
+  const bool absolute = isAbsolutePath(name);
+  if (!absolute) found = fullPathForFilename(name);
+  const std::string& resolved = absolute ? name : found;
   if (FileReadHook* hook = _hook.load()) {
     std::optional<FileRange> out;
     if (hook->readRange(name, resolved, offset, length, out)) return out;

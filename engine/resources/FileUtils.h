@@ -66,6 +66,9 @@ class FileUtils {
   // path as is; `name` unchanged when nothing is found (callers rely on that
   // to tell "not found").
   std::string fullPathForFilename(const std::string& name) const;
+  // Whether a relative `name` is found there: fullPathForFilename(name) !=
+  // name, without copying the path it is found at.
+  bool isOnSearchPaths(const std::string& name) const;
   bool isFileExist(const std::string& name) const;
   bool isAbsolutePath(const std::string& path) const;
 

@@ -11,6 +11,8 @@
 namespace bigfile_detail {
 
 inline constexpr size_t kBufferAlignment = 64;
+// From this size on a block's start decides how fast it is copied.
+inline constexpr size_t kAlignedFromSize = 4096;
 
 // Null when out of memory. A zero size still gives a freeable, non-null block.
 inline unsigned char* allocateAligned(size_t size) {

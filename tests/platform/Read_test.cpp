@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 #include <string>
 #include <optional>
@@ -216,6 +217,65 @@ TEST_F(PatchRead, PatchAppearingLaterIsPickedUpByTheNextUncachedRead) {
   EXPECT_EQ(readConf("package.png"), "package only");
   writeFile(patchDir() / BigFile::kPatchIndexName, *index);
   EXPECT_EQ(readConf("both.png"), "patched copy");
+}
+
+// However the patch arrives after reads that found none, the next uncached
+// read serves it.
+TEST_F(PatchRead, PatchArrivingAnyWayIsServedByTheNextRead) {
+  namespace fs = std::filesystem;
+  const Bytes index = *readFile(patchDir() / BigFile::kPatchIndexName);
+  const Bytes archive = *readFile(patchArchive());
+  const fs::path elsewhere = root / "elsewhere";
+  const auto putPatch = [&] {
+    writeFile(patchArchive(), archive);
+    writeFile(patchDir() / BigFile::kPatchIndexName, index);
+  };
+  const struct {
+    const char* label;
+    std::function<void()> before;  // the state the first reads find
+    std::function<void()> arrive;
+  } cases[] = {
+      {"its folder made after", [&] { fs::remove_all(patchDir()); }, putPatch},
+      {"its index moved in",
+       [&] { fs::remove(patchDir() / BigFile::kPatchIndexName); },
+       [&] {
+         writeFile(elsewhere / "index", index);
+         fs::rename(elsewhere / "index", patchDir() / BigFile::kPatchIndexName);
+       }},
+      {"its folder moved in",
+       [&] { fs::remove_all(patchDir()); },
+       [&] {
+         writeFile(elsewhere / "floor" / BigFile::kPatchArchiveName, archive);
+         writeFile(elsewhere / "floor" / BigFile::kPatchIndexName, index);
+         fs::rename(elsewhere / "floor", patchDir());
+       }},
+      {"its folder replaced after the first reads",
+       [&] { fs::remove(patchDir() / BigFile::kPatchIndexName); },
+       [&] {
+         fs::remove_all(patchDir());
+         putPatch();
+       }},
+      {"its archive after its index", [&] { fs::remove(patchArchive()); },
+       [&] { writeFile(patchArchive(), archive); }},
+      {"the writable folder made after",
+       [&] { fs::remove_all(writable); },
+       putPatch},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    BigFile::resetForTests();
+    fs::remove_all(elsewhere);
+    fs::create_directories(writable);
+    putPatch();
+    c.before();
+    BigFile::setPackName(kPack);
+    EXPECT_EQ(readConf("package.png"), "package only");
+    BigFile::clearReadCacheForTests();
+    EXPECT_EQ(readConf("package.png"), "package only");
+    c.arrive();
+    EXPECT_EQ(readConf("both.png"), "patched copy");
+    EXPECT_EQ(readConf("patch.png"), "patch only");
+  }
 }
 
 class LocationQuery : public ArchiveTest {};

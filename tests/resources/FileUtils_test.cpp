@@ -77,6 +77,24 @@ TEST_F(FileUtilsTest, NamesThatAreNotFoundComeBackUnchanged) {
   for (const auto& [name, expected] : cases) EXPECT_EQ(files.fullPathForFilename(name), expected) << name;
 }
 
+// The same answer as comparing fullPathForFilename with the name, found in
+// the cache or not.
+TEST_F(FileUtilsTest, IsOnSearchPathsTellsWhatFullPathForFilenameFinds) {
+  const std::string existing = a.write("here.txt", "x");
+  files.setSearchPaths({a.path()});
+  const std::pair<std::string, bool> cases[] = {
+      {"here.txt", true}, {"missing.png", false}, {existing, false}, {"", false},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [name, found] : cases) {
+      EXPECT_EQ(files.isOnSearchPaths(name), found) << name << " round " << round;
+      EXPECT_EQ(files.fullPathForFilename(name) != name, found) << name;
+    }
+  }
+  a.write("late.txt", "x");
+  EXPECT_TRUE(files.isOnSearchPaths("late.txt")) << "a miss is not remembered";
+}
+
 TEST_F(FileUtilsTest, AFileThatAppearsLaterIsFound) {
   files.setSearchPaths({a.path()});
   EXPECT_EQ(files.fullPathForFilename("late.txt"), "late.txt");
@@ -363,6 +381,21 @@ TEST_F(FileUtilsTest, RangeReadsMeetTheHookFirst) {
   ASSERT_TRUE(range.has_value());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(range->bytes.getBytes()), range->bytes.getSize()), "34");
   files.setReadHook(nullptr);
+}
+
+// An absolute path reaches the hook and the reader as it is.
+TEST_F(FileUtilsTest, RangeReadsOfAnAbsolutePathTakeItAsItIs) {
+  const std::string path = a.write("archive.pak", "0123456789");
+  RecordingHook hook;
+  hook.answers = false;
+  files.setReadHook(&hook);
+  std::optional<FileRange> range = files.getFileRange(path, 3, 2);
+  files.setReadHook(nullptr);
+  ASSERT_TRUE(range.has_value());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(range->bytes.getBytes()), range->bytes.getSize()), "34");
+  ASSERT_EQ(hook.calls.size(), 1u);
+  EXPECT_EQ(hook.calls[0].resolved, path);
+  EXPECT_EQ(range->fileSize, 10u);
 }
 
 // --- writing ---
