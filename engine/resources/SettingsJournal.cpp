@@ -104,26 +104,36 @@ SettingsJournal::OpenStatus SettingsJournal::open(const std::string& path, uint6
 }
 
 // A journal that is not whole (its size or header wrong) is made again: its
-// records cannot be trusted, and `error` says so even when it opens.
+// records cannot be trusted, and `error` says so even when it opens. One that
+// is whole but cannot be mapped is left as it is.
 bool SettingsJournal::mapFile(const std::string& path, std::string& error) {
   for (bool remade = false;; remade = true) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && errno != ENOENT) {
+    if (fd < 0 && (errno != ENOENT || remade)) {
       error = systemError("cannot open", path);
       return false;
     }
-    void* at = fd >= 0 && hasJournalShape(fd) ? mapSharedFile(fd, kFileSize) : nullptr;
-    if (fd >= 0) ::close(fd);  // a mapping keeps its file
-    if (at != nullptr && std::memcmp(at, kMagic, sizeof kMagic) == 0) {
-      _base = static_cast<unsigned char*>(at);
-      return true;
+    if (fd >= 0) {
+      const bool whole = hasJournalShape(fd);
+      void* at = whole ? mapSharedFile(fd, kFileSize) : nullptr;
+      const int mapFailure = errno;
+      ::close(fd);  // a mapping keeps its file
+      if (whole && at == nullptr) {
+        errno = mapFailure;
+        error = systemError("cannot map", path);
+        return false;
+      }
+      if (at != nullptr && std::memcmp(at, kMagic, sizeof kMagic) == 0) {
+        _base = static_cast<unsigned char*>(at);
+        return true;
+      }
+      unmapSharedFile(at, kFileSize);
+      if (remade) {
+        error = "\"" + path + "\" cannot be made a journal of sets";
+        return false;
+      }
+      error = "\"" + path + "\" was not a whole journal of sets and was made again";
     }
-    unmapSharedFile(at, kFileSize);
-    if (remade) {
-      error = "cannot map \"" + path + "\"";
-      return false;
-    }
-    if (fd >= 0) error = "\"" + path + "\" was not a whole journal of sets and was made again";
     std::string made;
     if (!makeFile(path, made)) {
       error = made;
