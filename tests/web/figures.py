@@ -9,8 +9,15 @@
   category menu (3 s), served from 127.0.0.1, the median of N fresh loads;
 - a drawn frame of a range: the page playing a scripted range at full speed
   against the desktop host's off-screen backend playing the same script, in
-  this same run (budget 2x);
-- frames a second on the menu, from the page's animation frames.
+  this same run, the median ratio of N pairs (budget 2x); the page's frame is
+  the whole of it (script step, update, drawing, the canvas's putImageData,
+  the event log's console lines), the native one the same without
+  presenting (its event log goes to a file);
+- frames a second on the menu (60), from the page's animation frames, and
+  how many animation frames ran no game frame or more than one.
+
+--cpus FIRST-LAST pins this script, the browser and the native runs to the
+same processors.
 
 A measuring script, not a test: figures depend on the machine and its load.
 """
@@ -65,47 +72,86 @@ def load_times(base, runs):
     return statistics.median(first), statistics.median(menu)
 
 
-def menu_fps(base):
+# Installed before the page's own scripts: each animation frame's start and
+# end (performance.now), its time stamp and the game frames it ran, so that
+# the page's own idle time between animation frames is left out and the
+# pacing can be read.
+ANIMATION_FRAME_LOG = """
+window.gunsimAnimationFrames = [];
+(function () {
+  var request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = function (callback) {
+    return request(function (stamp) {
+      var start = performance.now();
+      var before = (window.Module && Module.gunsimFrames) || 0;
+      callback(stamp);
+      window.gunsimAnimationFrames.push([start, performance.now(), stamp, ((window.Module && Module.gunsimFrames) || 0) - before]);
+    });
+  };
+})();
+"""
+
+
+def page_with_frame_log(b):
+    page = b.new_page()
+    page.send("Page.addScriptToEvaluateOnNewDocument", source=ANIMATION_FRAME_LOG)
+    return page
+
+
+def menu_pacing(base):
+    """Over three seconds on the menu: game frames a second, animation frames
+    a second, and how many animation frames ran no game frame or more than one."""
     b = browser.Browser()
     try:
-        page = b.new_page()
+        page = page_with_frame_log(b)
         page.navigate(base + "index.html")
         page.wait_for(lambda: page.evaluate("window.gunsimTimes && window.gunsimTimes.menu !== undefined"), 60,
                       "the menu")
         page.pump(1.0)
-        start = page.evaluate("[Module.gunsimFrames, performance.now()]")
+        page.evaluate("window.gunsimAnimationFrames.length = 0")
         page.pump(3.0)
-        end = page.evaluate("[Module.gunsimFrames, performance.now()]")
-        return (end[0] - start[0]) / ((end[1] - start[1]) / 1000)
+        log = page.evaluate("window.gunsimAnimationFrames")
     finally:
         b.close()
+    span = (log[-1][2] - log[0][2]) / 1000
+    frames = sum(f for _, _, _, f in log[1:])
+    return {
+        "game": frames / span,
+        "animation": (len(log) - 1) / span,
+        "none": sum(1 for entry in log[1:] if entry[3] == 0),
+        "several": sum(1 for entry in log[1:] if entry[3] > 1),
+        "busy": statistics.median(end - start for start, end, _, _ in log),
+    }
 
 
 def web_range_frame(base):
-    """Milliseconds a frame of the scripted range takes in the page, playing
-    frames back to back: the median gap between consecutive frames of one
-    slice (a slice's last frame and the browser's own work between slices
-    are left out)."""
+    """Milliseconds a frame of the scripted range takes in the page: the time
+    inside the animation frames that ran frames (a scripted run plays as many
+    as fit in a slice of each), over the frames they ran, the first 60 (the
+    gun's screen opening) left out."""
     with open(os.path.join(SITE, "scripts", "figures-range.script"), "w", encoding="utf-8") as f:
         f.write(RANGE_SCRIPT)
     b = browser.Browser()
     try:
-        page = b.new_page()
+        page = page_with_frame_log(b)
         page.navigate(base + "index.html?script=scripts/figures-range.script&seed=1")
-        page.wait_for(lambda: page.evaluate("typeof Module !== 'undefined' && Module.calledRun === true"), 60,
-                      "the game's start")
-        page.evaluate("Module.gunsimFrameTimes = []")
         page.wait_for(lambda: page.evaluate("window.gunsimDone === true"), 300, "the range script's end")
-        stamps = page.evaluate("Module.gunsimFrameTimes")
+        log = page.evaluate("window.gunsimAnimationFrames")
     finally:
         b.close()
-    gaps = [b - a for a, b in zip(stamps, stamps[1:])][60:]
-    return statistics.median(gaps)
+    busy, frames, seen = 0.0, 0, 0
+    for start, end, _, ran in log:
+        seen += ran
+        if seen > 60 and ran > 0:
+            busy += end - start
+            frames += ran
+    return busy / frames
 
 
 def native_range_frame():
-    """The same script headless (off-screen backend), timed at two lengths:
-    the difference leaves the launch out."""
+    """The same script headless (off-screen backend, its event log written to
+    a file as the page writes it to the console), timed at two lengths: the
+    difference leaves the launch out."""
     work = tempfile.mkdtemp(prefix="gunsim-figures-")
     script = os.path.join(work, "range.script")
     with open(script, "w", encoding="utf-8") as f:
@@ -114,7 +160,8 @@ def native_range_frame():
     def timed(frames):
         start = time.monotonic()
         subprocess.run([GUNSIM, "--headless", "--script", script, "--assets", PACKED, "--random-seed", "1",
-                        "--data-dir", tempfile.mkdtemp(dir=work), "--frames", str(frames)],
+                        "--data-dir", tempfile.mkdtemp(dir=work), "--frames", str(frames),
+                        "--event-log", os.path.join(work, "events.jsonl")],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return time.monotonic() - start
     short = min(timed(60) for _ in range(3))
@@ -125,17 +172,30 @@ def native_range_frame():
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--cpus", help="the processors this script and all it starts run on, e.g. 11-14")
     args = parser.parse_args()
+    if args.cpus:
+        first, _, last = args.cpus.partition("-")
+        os.sched_setaffinity(0, range(int(first), int(last or first) + 1))
+    print("on %d processors, load %.1f" % (len(os.sched_getaffinity(0)), os.getloadavg()[0]))
     size = transfer_size()
     print("site transfer size, gzip: %.2f MB (budget 6.5 MB)" % (size / 1e6))
     with browser.serve(SITE) as base:
         first, menu = load_times(base, args.runs)
         print("navigation to the preload's first frame: %.2f s (budget 1.5 s), median of %d" % (first, args.runs))
         print("navigation to the menu: %.2f s (budget 3 s), median of %d" % (menu, args.runs))
-        web = web_range_frame(base)
-        native = native_range_frame()
-        print("a range frame: page %.2f ms, native off-screen %.2f ms: %.2fx (budget 2x)" % (web, native, web / native))
-        print("menu: %.1f frames a second (budget 60)" % menu_fps(base))
+        ratios = []
+        for _ in range(args.runs):
+            web, native = web_range_frame(base), native_range_frame()
+            ratios.append((web / native, web, native))
+            print("  a range frame: page %.2f ms, native off-screen %.2f ms: %.2fx" % (web, native, web / native))
+        ratio, web, native = sorted(ratios)[len(ratios) // 2]
+        print("a range frame: page %.2f ms, native off-screen %.2f ms: %.2fx (budget 2x), median of %d"
+              % (web, native, ratio, args.runs))
+        pacing = menu_pacing(base)
+        print("menu: %.1f frames a second (budget 60); %.1f animation frames a second, %d ran no frame, "
+              "%d more than one; an animation frame's median work %.2f ms"
+              % (pacing["game"], pacing["animation"], pacing["none"], pacing["several"], pacing["busy"]))
 
 
 if __name__ == "__main__":

@@ -57,7 +57,8 @@ bool isExitRequest(std::string_view json) { return json.rfind(R"({"type":"exit")
 
 }  // namespace
 
-WebHost::WebHost(Options options, Folders folders) : _options(std::move(options)), _folders(std::move(folders)) {}
+WebHost::WebHost(Options options, Folders folders)
+    : _options(std::move(options)), _folders(std::move(folders)), _pacer(kFrameMs, kMostFramesPerAnimationFrame) {}
 
 WebHost::~WebHost() { shutdown(); }
 
@@ -136,17 +137,11 @@ void WebHost::playFrames(double now) {
     } while (emscripten_get_now() - start < kScriptSliceMs);
     return;
   }
-  const double elapsed = _lastTime ? now - *_lastTime : kFrameMs;
-  _lastTime = now;
   if (_inBackground) return;
-  _owed = std::min(_owed + elapsed, kFrameMs * kMostFramesPerAnimationFrame);
-  // A display a little faster than 60 Hz still runs one frame in each of its frames.
-  while (_owed >= kFrameMs * 0.9 && !_quit) {
+  for (int frames = _pacer.framesAt(now); frames > 0 && !_quit; --frames) {
     ge::TextureCache::getInstance()->decodeQueued(std::chrono::steady_clock::now() + kDecodeSlice);
     runFrame();
-    _owed -= kFrameMs;
   }
-  if (_owed < 0) _owed = 0;
 }
 
 // As the desktop host's loop: commands run between frames, and a command
@@ -221,7 +216,7 @@ void WebHost::background() {
 void WebHost::foreground() {
   if (!_inBackground) return;
   _inBackground = false;
-  _lastTime.reset();
+  _pacer.restart();
   _app->applicationWillEnterForeground();
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "FramePacer.h"
 #include "Options.h"
 #include "ScriptPlayer.h"
 #include "WindowEvents.h"
@@ -90,8 +91,7 @@ class WebHost : private ScriptTarget, private WindowEvents {
   std::unique_ptr<Display> _display;
   ge::GLView* _view = nullptr;
   ge::Application* _app = nullptr;
-  std::optional<double> _lastTime;
-  double _owed = 0;  // milliseconds of game time not yet run
+  FramePacer _pacer;
   bool _inBackground = false;
   bool _quit = false;
   bool _ended = false;
