@@ -66,6 +66,21 @@ SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
   return SDL_Rect{left, top, right - left, bottom - top};
 }
 
+// SDL's blend of a tinted texel (ARGB) over the pixel below, channel by
+// channel: tint, then the texel weighted by its alpha and what is below by
+// the rest, each product divided by 255 and rounded down. An opaque picture
+// at full alpha, which SDL copies, comes out the same.
+Uint32 tintedOver(Uint32 texel, Uint32 below, SDL_Color tint) {
+  const unsigned a = (texel >> 24) * tint.a / 255;
+  if (a == 0) return below;
+  const unsigned rest = 255 - a;
+  auto mix = [&](int shift, unsigned k) {
+    const unsigned c = ((texel >> shift) & 0xff) * k / 255;
+    return (c * a / 255 + rest * ((below >> shift) & 0xff) / 255) << shift;
+  };
+  return (a + rest * (below >> 24) / 255) << 24 | mix(16, tint.r) | mix(8, tint.g) | mix(0, tint.b);
+}
+
 }  // namespace
 
 bool fillsFrom(const SDL_Surface* picture) {
@@ -118,7 +133,7 @@ void fillTriangle(const PixelTarget& target, const SDL_Rect& clip, const SDL_Sur
         };
         tint = SDL_Color{mix(&SDL_Color::r), mix(&SDL_Color::g), mix(&SDL_Color::b), mix(&SDL_Color::a)};
       }
-      out[x] = blendTinted(texel, out[x], tint);
+      out[x] = tintedOver(texel, out[x], tint);
     }
   }
 }
