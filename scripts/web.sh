@@ -13,6 +13,8 @@
 # archive tool and is the desktop host the browser tests compare with;
 # GE_WEB_NATIVE_BUILD=DIR uses an existing native build folder instead (the
 # test suite passes its own).
+# GE_WEB_FUNCTION_NAMES=ON keeps the functions' names in gunsim.wasm, for
+# the browser's profiler (tests/web/profile.py); about 0.3 MB more.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,7 +25,7 @@ for arg in "$@"; do
   case $arg in
     --serve) SERVE=1 ;;
     --port=*) PORT=${arg#--port=} ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     *) echo "web.sh: unknown argument $arg" >&2; exit 2 ;;
   esac
 done
@@ -75,6 +77,7 @@ web_build() {
   emcmake cmake -S . -B "$OUT/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DGE_WEB_PREFIX="$PREFIX" \
     -DGE_WEB_PACKED_DIR="$NATIVE/packed" \
+    -DGE_WEB_FUNCTION_NAMES="${GE_WEB_FUNCTION_NAMES:-OFF}" \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" >/dev/null
   cmake --build "$OUT/wasm" -j "$JOBS" --target gunsim
 }
