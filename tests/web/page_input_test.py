@@ -182,11 +182,11 @@ class PageInput(SiteCase):
             ("absent", "a click", NO_VIBRATE, None),
             ("the browser's", "the script", None, None),
         ]
-        for vibrate, shooter, before_load, asked in cases:
+        for case, (vibrate, shooter, before_load, asked) in enumerate(cases):
             with self.subTest(vibrate=vibrate, shooter=shooter):
                 commands = ["tap %d %d" % ON_THE_GUN] if shooter == "the script" else []
-                name = "vibrate-%s-%s.script" % (vibrate.split()[0].strip("'"), shooter.split()[-1])
-                b, page = self.open_range(name, range_script(*commands), before_load=before_load)
+                script = range_script(*commands)
+                b, page = self.open_range("vibrate-%d.script" % case, script, before_load=before_load)
                 if shooter == "a click":
                     page.click(*ON_THE_GUN)
                 page.wait_for(lambda: any(e["type"] == "vibrate" for e in page.events()), 10, "the shot")
@@ -243,6 +243,7 @@ class PageInput(SiteCase):
                 page.pump(0.3)
                 self.assertEqual([text for level, text in page.console if text == RESUMED], [RESUMED])
                 self.assert_no_console_error(page)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
