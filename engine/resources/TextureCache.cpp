@@ -46,14 +46,18 @@ unsigned workerCount() {
   return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 4u);
 }
 
-// Decodes give way to the main thread where the two share a processor (a
-// phone's one free core, a pinned run): the frame on show is drawn first, and
-// pictures asked for in the background, not yet shown, fill the time between
-// frames. Where there are processors enough, nothing changes. The niceness is
-// the one phones give background work; Linux applies it per thread.
-void giveWayToTheMainThread() {
+// Where the process has one processor, the decode worker shares it with the
+// main thread (a phone's one free core, a pinned run) and gives way to it:
+// the frame on show is drawn first, and the gun pictures asked for in the
+// background fill the time between frames. With more processors the worker
+// has one of its own and keeps the usual priority: a lowered one would let
+// other programs' threads starve it, and the pictures a screen waits for
+// with it. The niceness is the one phones give background work; Linux
+// applies it per thread.
+void giveWayToTheMainThreadOnOneProcessor() {
 #ifdef __linux__
   constexpr int kBackgroundNiceness = 10;
+  if (usableProcessors() > 1) return;
   (void)setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBackgroundNiceness);
 #endif
 }
@@ -269,7 +273,7 @@ void TextureCache::startWorkers() {
   if (!_workers.empty() || _decodeOnMainThread) return;
   for (unsigned i = workerCount(); i > 0; --i) {
     _workers.emplace_back([this] {
-      giveWayToTheMainThread();
+      giveWayToTheMainThreadOnOneProcessor();
       workerLoop();
       // SDL keeps the text of an undecodable picture's error per thread; a
       // thread SDL did not make must hand it back itself.
