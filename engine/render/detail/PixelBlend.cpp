@@ -109,7 +109,8 @@ void drawRow(const RowKernels& kernels, const RowSource& source, Uint32* row, co
   const bool run = !kSwapRedBlue && u.step == int64_t{1} << kFractionBits && v.step == 0;
   auto texelsAt = [&](int i) {
     const int64_t fu = u.start + u.step * i, fv = v.start + v.step * i;
-    return reinterpret_cast<const Uint32*>(source.texels + (fv >> kFractionBits) * source.pitch) + (fu >> kFractionBits);
+    const uint8_t* texelRow = source.texels + (fv >> kFractionBits) * source.pitch;
+    return reinterpret_cast<const Uint32*>(texelRow) + (fu >> kFractionBits);
   };
   if (kSums == Sums::kOpaque && run) {
     std::memcpy(row + first, texelsAt(first), static_cast<size_t>(last - first + 1) * sizeof(Uint32));

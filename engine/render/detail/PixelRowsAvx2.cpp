@@ -13,37 +13,41 @@
 #include <cstring>
 
 #define GE_AVX2 __attribute__((target("avx2")))
+// Inlined even in unoptimised builds, which otherwise call a function for
+// every instruction's worth of work.
+#define GE_AVX2_INLINE inline __attribute__((target("avx2"), always_inline))
+#define GE_AVX2_LAMBDA __attribute__((target("avx2"), always_inline))
 
 namespace ge::detail {
 namespace {
 
 constexpr int kWide = 8;  // pixels a register
 
-GE_AVX2 inline __m256i load(const Uint32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-GE_AVX2 inline void store(Uint32* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+GE_AVX2_INLINE __m256i load(const Uint32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+GE_AVX2_INLINE void store(Uint32* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
-GE_AVX2 inline __m256i alphas(__m256i channels) {
+GE_AVX2_INLINE __m256i alphas(__m256i channels) {
   return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(channels, 0xff), 0xff);
 }
-GE_AVX2 inline __m256i alphaLanes() {
+GE_AVX2_INLINE __m256i alphaLanes() {
   return _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
 }
-GE_AVX2 inline __m256i div255(__m256i t) {
+GE_AVX2_INLINE __m256i div255(__m256i t) {
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), _mm256_srli_epi16(t, 8)), 8);
 }
 // Unpacking and packing work within each 128-bit half, so the pixels come
 // back in their places.
-GE_AVX2 inline __m256i low(__m256i v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
-GE_AVX2 inline __m256i high(__m256i v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
+GE_AVX2_INLINE __m256i low(__m256i v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
+GE_AVX2_INLINE __m256i high(__m256i v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
 
-GE_AVX2 inline __m256i plainHalf(__m256i p, __m256i d) {
+GE_AVX2_INLINE __m256i plainHalf(__m256i p, __m256i d) {
   const __m256i a = alphas(p);
   const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
   const __m256i picture = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_or_si256(p, alphaLanes()), a), 8);
   return _mm256_add_epi16(picture, _mm256_srli_epi16(_mm256_mullo_epi16(d, rest), 8));
 }
 
-GE_AVX2 inline __m256i plain(__m256i p, __m256i d) {
+GE_AVX2_INLINE __m256i plain(__m256i p, __m256i d) {
   const __m256i mixed = _mm256_packus_epi16(plainHalf(low(p), low(d)), plainHalf(high(p), high(d)));
   const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
   const __m256i alpha = _mm256_and_si256(p, alphaBits);
@@ -52,7 +56,7 @@ GE_AVX2 inline __m256i plain(__m256i p, __m256i d) {
   return _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, p, opaque), d, clear);
 }
 
-GE_AVX2 inline __m256i tintedHalf(__m256i p, __m256i d, __m256i tint) {
+GE_AVX2_INLINE __m256i tintedHalf(__m256i p, __m256i d, __m256i tint) {
   const __m256i tinted = div255(_mm256_mullo_epi16(p, tint));
   const __m256i a = alphas(tinted);
   const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
@@ -60,19 +64,19 @@ GE_AVX2 inline __m256i tintedHalf(__m256i p, __m256i d, __m256i tint) {
                           div255(_mm256_mullo_epi16(d, rest)));
 }
 
-GE_AVX2 inline __m256i tinted(__m256i p, __m256i d, __m256i tint) {
+GE_AVX2_INLINE __m256i tinted(__m256i p, __m256i d, __m256i tint) {
   return _mm256_packus_epi16(tintedHalf(low(p), low(d), tint), tintedHalf(high(p), high(d), tint));
 }
 
 // A row of fewer pixels than a register: loaded and stored under a mask.
-GE_AVX2 inline __m256i tailMask(int count) {
+GE_AVX2_INLINE __m256i tailMask(int count) {
   const __m256i index = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
   return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), index);
 }
-GE_AVX2 inline __m256i loadSome(const Uint32* p, __m256i mask) {
+GE_AVX2_INLINE __m256i loadSome(const Uint32* p, __m256i mask) {
   return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask);
 }
-GE_AVX2 inline void storeSome(Uint32* p, __m256i mask, __m256i v) {
+GE_AVX2_INLINE void storeSome(Uint32* p, __m256i mask, __m256i v) {
   _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, v);
 }
 
@@ -83,7 +87,7 @@ GE_AVX2 inline void storeSome(Uint32* p, __m256i mask, __m256i v) {
 // processors more than the row they end. The row is read from its start,
 // where the next row's reading was asked for ahead.
 template <class Blend>
-GE_AVX2 inline void overRow(const Uint32* picture, Uint32* below, int count, Blend blend) {
+GE_AVX2_INLINE void overRow(const Uint32* picture, Uint32* below, int count, Blend blend) {
   if (count < kWide) {
     if (count <= 0) return;
     const __m256i mask = tailMask(count);
@@ -102,13 +106,13 @@ GE_AVX2 inline void overRow(const Uint32* picture, Uint32* below, int count, Ble
 // left without reading what is below.
 GE_AVX2 void plainRow(const Uint32* picture, Uint32* below, int count) {
   const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-  auto block = [alphaBits](__m256i p, Uint32* d) GE_AVX2 {
+  auto block = [alphaBits](__m256i p, Uint32* d) GE_AVX2_LAMBDA {
     const __m256i alpha = _mm256_and_si256(p, alphaBits);
     if (_mm256_testc_si256(alpha, alphaBits)) return store(d, p);
     if (!_mm256_testz_si256(alpha, alphaBits)) store(d, plain(p, load(d)));
   };
   if (count < kWide) {
-    return overRow(picture, below, count, [&](__m256i p, __m256i d) GE_AVX2 { return plain(p, d); });
+    return overRow(picture, below, count, [&](__m256i p, __m256i d) GE_AVX2_LAMBDA { return plain(p, d); });
   }
   const int lastAt = count - kWide;
   int i = 0;
@@ -124,7 +128,7 @@ GE_AVX2 void plainRow(const Uint32* picture, Uint32* below, int count) {
 
 GE_AVX2 void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color c) {
   const __m256i tint = _mm256_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b);
-  overRow(picture, below, count, [tint](__m256i p, __m256i d) GE_AVX2 { return tinted(p, d, tint); });
+  overRow(picture, below, count, [tint](__m256i p, __m256i d) GE_AVX2_LAMBDA { return tinted(p, d, tint); });
 }
 
 GE_AVX2 void fillRow(Uint32* pixels, int count, SDL_Color c) {
@@ -132,17 +136,18 @@ GE_AVX2 void fillRow(Uint32* pixels, int count, SDL_Color c) {
   const __m256i added = _mm256_set1_epi32(static_cast<int>(Uint32{c.a} << 24 | mul(c.r, c.a) << 16 |
                                                           mul(c.g, c.a) << 8 | mul(c.b, c.a)));
   const __m256i rest = _mm256_set1_epi16(static_cast<short>(255 - c.a));
-  overRow(pixels, pixels, count, [added, rest](__m256i, __m256i d) GE_AVX2 {
+  overRow(pixels, pixels, count, [added, rest](__m256i, __m256i d) GE_AVX2_LAMBDA {
     const __m256i kept = _mm256_packus_epi16(div255(_mm256_mullo_epi16(low(d), rest)),
                                              div255(_mm256_mullo_epi16(high(d), rest)));
     return _mm256_add_epi8(kept, added);  // no channel carries: kept + added <= 255
   });
 }
 
-GE_AVX2 inline __m256i lanes(std::int64_t start, std::int64_t step) {
+GE_AVX2_INLINE __m256i lanes(std::int64_t start, std::int64_t step) {
   const auto s = static_cast<std::uint32_t>(start), d = static_cast<std::uint32_t>(step);
+  const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   return _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(s)),
-                          _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(d)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+                          _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(d)), index));
 }
 
 // Coordinates in 32-bit lanes: each lies in [0, 2^31), so sums that wrap

@@ -11,39 +11,46 @@
 
 #include <cstring>
 
+// Inlined even in unoptimised builds, which otherwise call a function for
+// every instruction's worth of work.
+#define GE_SSE2_INLINE inline __attribute__((always_inline))
+#define GE_SSE2_LAMBDA __attribute__((always_inline))
+
 namespace ge::detail {
 namespace {
 
 constexpr int kWide = 4;  // pixels a register
 
-inline __m128i load(const Uint32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void store(Uint32* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+GE_SSE2_INLINE __m128i load(const Uint32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+GE_SSE2_INLINE void store(Uint32* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
 // Each pixel's alpha in all four of its lanes.
-inline __m128i alphas(__m128i channels) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(channels, 0xff), 0xff); }
+GE_SSE2_INLINE __m128i alphas(__m128i channels) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(channels, 0xff), 0xff);
+}
 // 255 in each pixel's alpha lane: OR-ing it in sets a channel <= 255 to 255.
-inline __m128i alphaLanes() { return _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0); }
+GE_SSE2_INLINE __m128i alphaLanes() { return _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0); }
 // t / 255 rounded down, exact for t <= 255 x 255 (which fits a lane).
-inline __m128i div255(__m128i t) {
+GE_SSE2_INLINE __m128i div255(__m128i t) {
   return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_srli_epi16(t, 8)), 8);
 }
-inline __m128i low(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
-inline __m128i high(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+GE_SSE2_INLINE __m128i low(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
+GE_SSE2_INLINE __m128i high(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
 
 // SDL's 256ths on two pixels' channels; the picture's alpha counts as 255
 // in its own channel.
-inline __m128i plainHalf(__m128i p, __m128i d) {
+GE_SSE2_INLINE __m128i plainHalf(__m128i p, __m128i d) {
   const __m128i a = alphas(p);
   const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), a);
   const __m128i picture = _mm_srli_epi16(_mm_mullo_epi16(_mm_or_si128(p, alphaLanes()), a), 8);
   return _mm_add_epi16(picture, _mm_srli_epi16(_mm_mullo_epi16(d, rest), 8));
 }
 
-inline __m128i select(__m128i mask, __m128i ifSet, __m128i otherwise) {
+GE_SSE2_INLINE __m128i select(__m128i mask, __m128i ifSet, __m128i otherwise) {
   return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, otherwise));
 }
 
-inline __m128i plain(__m128i p, __m128i d) {
+GE_SSE2_INLINE __m128i plain(__m128i p, __m128i d) {
   const __m128i mixed = _mm_packus_epi16(plainHalf(low(p), low(d)), plainHalf(high(p), high(d)));
   const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
   const __m128i alpha = _mm_and_si128(p, alphaBits);
@@ -51,7 +58,7 @@ inline __m128i plain(__m128i p, __m128i d) {
   return select(clear, d, select(opaque, p, mixed));
 }
 
-inline __m128i tintedHalf(__m128i p, __m128i d, __m128i tint) {
+GE_SSE2_INLINE __m128i tintedHalf(__m128i p, __m128i d, __m128i tint) {
   const __m128i tinted = div255(_mm_mullo_epi16(p, tint));  // its alpha lane: the faded alpha
   const __m128i a = alphas(tinted);
   const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), a);
@@ -60,13 +67,13 @@ inline __m128i tintedHalf(__m128i p, __m128i d, __m128i tint) {
                        div255(_mm_mullo_epi16(d, rest)));
 }
 
-inline __m128i tinted(__m128i p, __m128i d, __m128i tint) {
+GE_SSE2_INLINE __m128i tinted(__m128i p, __m128i d, __m128i tint) {
   return _mm_packus_epi16(tintedHalf(low(p), low(d), tint), tintedHalf(high(p), high(d), tint));
 }
 
 // The last pixels of a row, fewer than a register: through a padded copy.
 template <class Blend>
-inline void tail(const Uint32* picture, Uint32* below, int count, Blend blend) {
+GE_SSE2_INLINE void tail(const Uint32* picture, Uint32* below, int count, Blend blend) {
   if (count == 0) return;
   Uint32 p[kWide] = {}, d[kWide] = {};
   std::memcpy(p, picture, count * sizeof(Uint32));
@@ -96,7 +103,7 @@ void plainRow(const Uint32* picture, Uint32* below, int count) {
 
 void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color c) {
   const __m128i tint = _mm_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b);
-  auto blend = [tint](__m128i p, __m128i d) { return tinted(p, d, tint); };
+  auto blend = [tint](__m128i p, __m128i d) GE_SSE2_LAMBDA { return tinted(p, d, tint); };
   int i = 0;
   for (; i + kWide <= count; i += kWide) store(below + i, blend(load(picture + i), load(below + i)));
   tail(picture + i, below + i, count - i, blend);
@@ -107,8 +114,9 @@ void fillRow(Uint32* pixels, int count, SDL_Color c) {
   const __m128i added = _mm_set1_epi32(static_cast<int>(Uint32{c.a} << 24 | mul(c.r, c.a) << 16 |
                                                        mul(c.g, c.a) << 8 | mul(c.b, c.a)));
   const __m128i rest = _mm_set1_epi16(static_cast<short>(255 - c.a));
-  auto blend = [&](__m128i, __m128i d) {
-    const __m128i kept = _mm_packus_epi16(div255(_mm_mullo_epi16(low(d), rest)), div255(_mm_mullo_epi16(high(d), rest)));
+  auto blend = [&](__m128i, __m128i d) GE_SSE2_LAMBDA {
+    const __m128i kept =
+        _mm_packus_epi16(div255(_mm_mullo_epi16(low(d), rest)), div255(_mm_mullo_epi16(high(d), rest)));
     return _mm_add_epi8(kept, added);  // no channel carries: kept + added <= 255
   };
   int i = 0;
