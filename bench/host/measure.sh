@@ -36,6 +36,9 @@ run_seconds() {
   echo "$end - $start" | bc -l
 }
 
+# The median of column $1 of the launch's runs.
+column() { awk -v c="$1" '{print $c}' "$WORK/launch" | median; }
+
 # Milliseconds of a run of the launch parts' program (LaunchParts.cpp), from outside.
 bare_ms() {
   local start end
@@ -67,8 +70,6 @@ launch() {
     inflate=$("$PARTS" inflate "$ASSETS" 2>/dev/null)
     echo "$ms $bare $vm $reads $inflate"
   done >"$WORK/launch"
-  local column
-  column() { awk -v c="$1" '{print $c}' "$WORK/launch" | median; }
   awk '{print $1 / ($2 + $3 + $4 + $5)}' "$WORK/launch" | median >"$WORK/ratio"
   echo "$(column 1) $(column 2) $(column 3) $(column 4) $(column 5) $(cat "$WORK/ratio")" | awk '{
     printf "launch to the category menu: %.0f ms\n", $1;
