@@ -197,7 +197,12 @@ GE_AVX2 void gatherRow(const std::uint8_t* texels, int pitch, int rowTexels, std
 
 const RowKernels* avx2RowKernels() {
   static const RowKernels kernels{"avx2", plainRow, tintedRow, fillRow, gatherRow};
-  static const bool runs = __builtin_cpu_supports("avx2");
+  // Asked once; the processor's features are read first in case this runs
+  // before the compiler's own start-up code has read them.
+  static const bool runs = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
   return runs ? &kernels : nullptr;
 }
 
