@@ -244,6 +244,7 @@ TEST(UprightCopyTest, ScaledTintedAndFadedPicturesLeaveTheSamePixelsAsSdlsOwnCop
     Vec2 position;
     bool clipped;
     int drawnHere;  // rectangles
+    bool opaque = false;  // an opaque picture over an opaque frame, copied without blending
   };
   const Color3B white{255, 255, 255};
   const Case cases[] = {
@@ -254,21 +255,28 @@ TEST(UprightCopyTest, ScaledTintedAndFadedPicturesLeaveTheSamePixelsAsSdlsOwnCop
       {"tinted, faded and enlarged", Kind::kSprite, 3.1f, {10, 200, 90}, 28, {640, 360}, false, 1},
       {"a rectangle of the sheet between texels", Kind::kBetweenTexels, 1.7f, white, 255, {400, 300}, false, 1},
       {"nine slices shrunk, as the menu's cards", Kind::kNineSlice, 0.8f, white, 255, {400, 300}, false, 9},
+      {"opaque and enlarged", Kind::kSprite, 2.6f, white, 255, {400, 300}, false, 1, true},
+      {"opaque, enlarged a little", Kind::kSprite, 1.25f, white, 255, {400, 300}, false, 1, true},
+      {"opaque and shrunk", Kind::kSprite, 0.8f, white, 255, {400, 300}, false, 1, true},
       {"partly off the screen: SDL's", Kind::kSprite, 2, white, 255, {10, 700}, false, 0},
       {"cut by a clip: SDL's", Kind::kSprite, 2, white, 255, {300, 300}, true, 0},
       {"plain at one texel a pixel: SDL's", Kind::kSprite, 1, white, 255, {400, 300}, false, 0},
   };
   // Texels of every alpha, so each blend sum shows; the middle of a sheet.
-  RefPtr<Texture2D> sheet = Texture2D::createWithImage(
-      makeImage(160, 100,
-                [](int x, int y) {
-                  return Color4B(static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 13),
-                                 static_cast<uint8_t>((x + y) * 5), static_cast<uint8_t>((x * 3 + y * 11) & 0xff));
-                }),
-      "sheet");
+  auto sheetOf = [](bool opaque) {
+    return Texture2D::createWithImage(
+        makeImage(160, 100,
+                  [&](int x, int y) {
+                    const auto alpha = static_cast<uint8_t>(opaque ? 255 : (x * 3 + y * 11) & 0xff);
+                    return Color4B(static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 13),
+                                   static_cast<uint8_t>((x + y) * 5), alpha);
+                  }),
+        "sheet");
+  };
   const Color4B background{90, 60, 30, 255};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    RefPtr<Texture2D> sheet = sheetOf(c.opaque);
     auto draw = [&](bool fastPaths) {
       Canvas canvas;
       canvas.renderer->setFastPaths(fastPaths);

@@ -155,6 +155,10 @@ void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface*
                          pitch, picture->w - copy.source.x};
   const int64_t wideFixed = int64_t{copy.source.w} << kFractionBits;
   const int64_t highFixed = int64_t{copy.source.h} << kFractionBits;
+  // An enlarged opaque copy shows some texel rows on several output rows
+  // in a row: each after the first is a copy of the one above it.
+  const Uint32* rowAbove = nullptr;
+  int64_t texelRowAbove = -1;
   for (int y = box.y; y < box.y + box.h; ++y) {
     Walk u{}, v{};
     walksOf(y, u, v);
@@ -167,6 +171,18 @@ void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface*
     const int first = static_cast<int>(from), last = static_cast<int>(to);
     auto* row = reinterpret_cast<Uint32*>(reinterpret_cast<uint8_t*>(target.pixels) + y * target.pitch) + box.x;
     const int64_t firstU = u.start + u.step * first, firstV = v.start + v.step * first;
+    if constexpr (kSums == Sums::kOpaque) {
+      // Every row of an upright copy walks the same columns.
+      const bool again = staysInside && v.step == 0 && (v.start >> kFractionBits) == texelRowAbove;
+      rowAbove = again ? rowAbove : nullptr;
+      texelRowAbove = staysInside && v.step == 0 ? v.start >> kFractionBits : -1;
+      if (rowAbove != nullptr) {
+        std::memcpy(row + first, rowAbove + first, static_cast<size_t>(last - first + 1) * sizeof(Uint32));
+        rowAbove = row;
+        continue;
+      }
+      rowAbove = row;
+    }
     prefetchNextRow(row + target.pitch / 4 + first,
                     source.texels + ((firstV >> kFractionBits) + 1) * pitch + (firstU >> kFractionBits) * 4);
     drawRow<kSwapRedBlue, kSums>(kernels, source, row, u, v, first, last, copy.color);
