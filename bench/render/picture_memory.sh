@@ -64,5 +64,8 @@ figure() {
 
 mkdir -p "$WORK/no-assets" "$WORK/made"
 "$GUNSIM" --headless --data-dir "$WORK/made" --frames 2 >/dev/null 2>&1  # makes the settings store
-figure "launch to the category menu" --frames 2
+# The category menu is on screen by the 31st frame (the demo's @menu mark);
+# a run of two frames stops while the preload screen's pictures are still
+# being decoded, and holds fewer of them than its floor counts.
+figure "launch to the category menu" --frames 32
 figure "the whole demo" --script "$ROOT/desktop/demo.script"
