@@ -234,25 +234,32 @@ int AudioEngine::startChannel(Mix_Chunk* chunk, bool loop, float pan, float gain
 }
 
 int AudioEngine::freeChannel() {
+  const bool onTheClock = static_cast<bool>(playbackClock());
   int channel = Mix_GroupAvailable(-1);
-  if (channel >= 0) return channel;
-  if (_channelOwner.size() >= static_cast<size_t>(kMaxChannels)) return channelEndedOnTheClock();
+  if (channel >= 0 && (!onTheClock || !soundsOnTheClock(channel))) return channel;
+  if (onTheClock && (channel = channelEndedOnTheClock()) >= 0) return channel;
+  if (_channelOwner.size() >= static_cast<size_t>(kMaxChannels)) return -1;
   int count = Mix_AllocateChannels(static_cast<int>(_channelOwner.size()) * 2);
   _channelOwner.resize(static_cast<size_t>(count), 0);
   return Mix_GroupAvailable(-1);
 }
 
-// A run faster than real time reaches an effect's end on the playback clock
-// while the device still sounds it; if every channel is taken, such a
-// channel is taken back, so that whether one is free follows the game and
-// not the machine's speed.
+// Whether the effect that last took `channel` still sounds on the playback
+// clock, whatever the device has done with it.
+bool AudioEngine::soundsOnTheClock(int channel) const {
+  auto it = _playing.find(_channelOwner[static_cast<size_t>(channel)]);
+  return it != _playing.end() && (it->second.event.loop || playbackClock()() < it->second.endsAt);
+}
+
+// On the playback clock a channel is free when its effect has ended on the
+// clock, not on the device: a run faster than real time reaches an effect's
+// end while the device still sounds it (the channel is taken back), and a
+// run slower than real time, as under a loaded machine, has the device done
+// with effects that still sound (their channels stay taken). Whether one is
+// free follows the game and not the machine's speed.
 int AudioEngine::channelEndedOnTheClock() {
-  const PlaybackClock& clock = playbackClock();
-  if (!clock) return -1;
-  const double now = clock();
   for (size_t channel = 0; channel < _channelOwner.size(); ++channel) {
-    auto it = _playing.find(_channelOwner[channel]);
-    if (it != _playing.end() && (it->second.event.loop || now < it->second.endsAt)) continue;
+    if (soundsOnTheClock(static_cast<int>(channel))) continue;
     Mix_HaltChannel(static_cast<int>(channel));
     _channelOwner[channel] = 0;
     return static_cast<int>(channel);

@@ -94,6 +94,7 @@ class AudioEngine {
   int startChannel(Mix_Chunk* chunk, bool loop, float pan, float gain);
   int freeChannel();
   int channelEndedOnTheClock();
+  bool soundsOnTheClock(int channel) const;
   bool stillPlaying(unsigned id, const Playing& p) const;
   void halt(unsigned id, Playing& p);
   void forgetEndedOnTheClock();

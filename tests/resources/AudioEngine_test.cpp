@@ -162,6 +162,19 @@ TEST_F(AudioEngineOnAPlaybackClock, ChannelsFollowTheClockWhenTheDeviceLagsBehin
   EXPECT_FALSE(audio().isEffectPlaying(ids.front()));
 }
 
+// Slower than real time, as on a loaded machine, the device is done with
+// effects that still sound on the clock: their channels stay taken.
+TEST_F(AudioEngineOnAPlaybackClock, ChannelsStayTakenWhileTheClockLagsBehindTheDevice) {
+  restest::LogTap log;
+  for (int i = 0; i < 256; ++i) ASSERT_NE(audio().playEffect("tone.ogg"), 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // every tone ended on the device
+  now = 0.1;
+  EXPECT_EQ(audio().playEffect("tone.ogg"), 0u) << "all 256 still sound on the clock";
+  EXPECT_TRUE(log.contains("AUDIO: all 256 channels are busy"));
+  now = 1.0;
+  EXPECT_NE(audio().playEffect("tone.ogg"), 0u);
+}
+
 TEST_F(AudioEngineTest, ALoopPlaysUntilStoppedAndTheStopIsReported) {
   unsigned id = audio().playEffect("tone.ogg", true, 1.0f, 0.3f, 0.5f);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));  // twice the tone
