@@ -73,7 +73,8 @@ def load_times(base, runs):
 
 
 # Installed before the page's own scripts: each animation frame's start and
-# end (performance.now), its time stamp and the game frames it ran, so that
+# end (performance.now, the end after the microtasks its work queued), its
+# time stamp and the game frames it ran, so that
 # the page's own idle time between animation frames is left out and the
 # pacing can be read.
 ANIMATION_FRAME_LOG = """
@@ -85,7 +86,11 @@ window.gunsimAnimationFrames = [];
       var start = performance.now();
       var before = (window.Module && Module.gunsimFrames) || 0;
       callback(stamp);
-      window.gunsimAnimationFrames.push([start, performance.now(), stamp, ((window.Module && Module.gunsimFrames) || 0) - before]);
+      var ran = ((window.Module && Module.gunsimFrames) || 0) - before;
+      // After the microtasks the frames queued (the canvas gets its picture in one).
+      Promise.resolve().then(function () {
+        window.gunsimAnimationFrames.push([start, performance.now(), stamp, ran]);
+      });
     });
   };
 })();

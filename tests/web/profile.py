@@ -24,7 +24,7 @@ import figures  # noqa: E402
 
 # In this order: presenting happens inside the renderer's end of frame.
 PARTS = [
-    ("presenting (the canvas's byte order, putImageData)", ("Emscripten_UpdateWindowFramebuffer", "putImageData")),
+    ("presenting (the canvas's byte order, putImageData)", ("Emscripten_PresentPending", "putImageData")),
     ("drawing (the renderer's calls and the frame's replay)", ("ge::SdlRenderer::", "ge::WindowRenderer::",
                                                                 "ge::FrameRecord::replay")),
     ("the event log's console lines", ("gunsim::EventLog::", "print")),
