@@ -22,6 +22,7 @@ import replay
 
 SCREEN = e2elib.X_SCREEN
 MENU_WAIT = 60          # seconds: a sanitizer build on a busy machine is slow
+MENU_DUMPS = 20         # the tree dumped every 30 frames from the 40th
 CATEGORIES = {"btn_type_03": 2, "btn_type_08": 7}  # SHOTGUNS, EXPLOSIVES -> gunType
 
 
@@ -67,11 +68,16 @@ class WindowCase(unittest.TestCase):
 
     def open_window(self, name, size, extra=()):
         """gunsim in a window of `size` (as asked), which dumps the menu's tree
-        once it shows; returns the window id."""
+        once it shows; returns the window id.
+
+        A window plays on real clocks: the menu comes when the preload's
+        pictures are decoded, which a loaded machine can put well past the
+        40th frame. The script dumps the tree every half second for ten
+        seconds, and the first dump of the menu is the one used."""
         work = self.work = e2elib.work_dir("window-" + name)
         script = os.path.join(work, "menu.script")
         with open(script, "w", encoding="utf-8") as f:
-            f.write("wait 40\ndump-tree\n")
+            f.write("wait 40\n" + "dump-tree\nwait 30\n" * MENU_DUMPS)
         self.log = LiveLog(os.path.join(work, "events.jsonl"))
         args = e2elib.EMULATOR + [e2elib.GUNSIM, "--size", f"{size[0]}x{size[1]}", "--script", script,
                 "--data-dir", os.path.join(work, "data"), "--assets", e2elib.ASSETS,
@@ -80,9 +86,10 @@ class WindowCase(unittest.TestCase):
         self.proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                                      start_new_session=True)
         self.addCleanup(self.close)
-        # the new-player layer comes after every card in the dump
-        self.log.wait_for(lambda e: e["type"] == "node" and e["member"] == "layer_new_player", "the menu's dump-tree")
-        self.menu = e2elib.Tree([e for e in self.log.events if e["type"] == "node"])
+        # the new-player layer comes after every card in the menu's dump
+        shown = self.log.wait_for(lambda e: e["type"] == "node" and e["member"] == "layer_new_player",
+                                  "the menu's dump-tree")
+        self.menu = e2elib.Tree([e for e in self.log.events if e["type"] == "node" and e["frame"] == shown["frame"]])
         self.assertEqual(self.menu.screen(), "ChooseGunType")
         # by process: xdotool's --name misses the title SDL sets as UTF-8
         return self.display.xdotool("search", "--sync", "--onlyvisible", "--pid", self.proc.pid).split()[0]
