@@ -703,7 +703,9 @@ TEST(ClearTest, AFrameShowsNothingOfTheFrameBeforeIt) {
       root->visit(*canvas.renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
       if (c.clipped) canvas.renderer->popClip();
       canvas.renderer->endFrame();
-      if (c.clearShowsAt) EXPECT_EQ(canvas.at(*c.clearShowsAt), c.clear);
+      if (c.clearShowsAt) {
+        EXPECT_EQ(canvas.at(*c.clearShowsAt), c.clear);
+      }
       return canvas.renderer->readFrame();
     };
     const Image overGreen = drawOver(Color4B(0, 255, 0, 255));
