@@ -64,21 +64,26 @@ std::optional<IndexEntry> toEntry(const Json::Value& entry) {
   auto type = stringMember(entry, "type");
   auto name = stringMember(entry, "name");
   if (!start || !len || !tarfile || !type || !name) return std::nullopt;
-  return IndexEntry{std::move(*tarfile), std::move(*type), std::move(*name), *start, *len};
+  IndexEntry converted;
+  converted.tarfile = std::move(*tarfile);
+  converted.type = std::move(*type);
+  converted.name = std::move(*name);
+  converted.start = *start;
+  converted.len = *len;
+  return converted;
 }
 
-std::vector<IndexEntry> entriesFor(const Json::Value& root, const std::string& name) {
+std::vector<IndexEntry> entriesFor(const Json::Value& root, std::string_view name) {
   if (!root.isObject()) return {};
   const Json::Value* list = root.find(name.data(), name.data() + name.size());
   if (list == nullptr) return {};
   return entriesIn(*list, name);
 }
 
-const std::vector<IndexEntry>& IndexEntries::lookUp(const Json::Value& root, const std::string& name) {
-  static const std::vector<IndexEntry> kNone;
-  if (!root.isObject()) return kNone;  // not loaded (yet): nothing to remember
+std::vector<IndexEntry>& IndexEntries::lookUp(const Json::Value& root, std::string_view name) {
+  if (!root.isObject()) return _none;  // not loaded (yet): nothing to remember
   auto it = _byName.find(name);
-  if (it == _byName.end()) it = _byName.emplace(name, entriesFor(root, name)).first;
+  if (it == _byName.end()) it = _byName.emplace(std::string(name), entriesFor(root, name)).first;
   return it->second;
 }
 
@@ -87,18 +92,20 @@ IndexEntries& packageIndexEntries() {
   return entries;
 }
 
-std::vector<IndexEntry> entriesIn(const Json::Value& list, const std::string& name) {
+std::vector<IndexEntry> entriesIn(const Json::Value& list, std::string_view name) {
   std::vector<IndexEntry> entries;
   if (list.isNull()) return entries;
   if (!list.isArray()) {
-    ge::logAt(ge::LogPriority::Error, "ARCHIVE", "entries of %s are not an array", name.c_str());
+    ge::logAt(ge::LogPriority::Error, "ARCHIVE", "entries of %.*s are not an array", static_cast<int>(name.size()),
+              name.data());
     return entries;
   }
   for (Json::ArrayIndex k = 0; k < list.size(); ++k) {
     if (auto entry = toEntry(list[k])) {
       entries.push_back(std::move(*entry));
     } else {
-      ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "entry %u of %s is malformed, skipped", k, name.c_str());
+      ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "entry %u of %.*s is malformed, skipped", k,
+                static_cast<int>(name.size()), name.data());
     }
   }
   return entries;

@@ -18,8 +18,7 @@ size_t BigFile::bigfilefloors_size = 0;
 std::string BigFile::_packname;
 std::string BigFile::_fallbackPackname = BigFile::kDefaultFallbackPackageName;
 std::string BigFile::_writablePath;
-std::map<std::string, OwnedBytes> BigFile::memBufferData;
-std::map<std::string, unsigned long> BigFile::memBufferSize;
+ByName<BigFile::CachedFile> BigFile::memBuffers;
 
 namespace bigfile_detail {
 std::recursive_mutex& archiveReadMutex() {
@@ -39,7 +38,14 @@ BigFile* BigFile::getInstance() {
 }
 
 bool BigFile::hasConfFile() {
-  return ge::FileUtils::getInstance()->isOnSearchPaths(kPackageIndexName);
+  // Every hooked read of any thread asks this, so it takes no lock: a place
+  // found stays what the engine's reader answers until its generation moves.
+  auto* files = ge::FileUtils::getInstance();
+  const uint64_t generation = files->getReadGeneration();
+  if (_packageIndexFoundIn.load(std::memory_order_relaxed) == generation) return true;
+  if (!files->isOnSearchPaths(kPackageIndexName)) return false;
+  _packageIndexFoundIn.store(generation, std::memory_order_relaxed);
+  return true;
 }
 
 std::string BigFile::getPackName() {
@@ -75,14 +81,13 @@ std::string BigFile::getFallbackPackageName() {
 
 unsigned long BigFile::cachedLength(const std::string& name) {
   ArchiveReadLock lock(archiveReadMutex());
-  const auto it = memBufferSize.find(name);
-  return it == memBufferSize.end() ? 0 : it->second;
+  const auto it = memBuffers.find(name);
+  return it == memBuffers.end() ? 0 : it->second.length;
 }
 
 void BigFile::clearReadCacheForTests() {
   ArchiveReadLock lock(archiveReadMutex());
-  memBufferData.clear();
-  memBufferSize.clear();
+  memBuffers.clear();
 }
 
 void BigFile::resetForTests() {
@@ -100,6 +105,5 @@ void BigFile::resetForTests() {
   _packname.clear();
   _fallbackPackname = kDefaultFallbackPackageName;
   _writablePath.clear();
-  memBufferData.clear();
-  memBufferSize.clear();
+  memBuffers.clear();
 }

@@ -16,11 +16,14 @@
 
 #include <json/json.h>
 
-#include <map>
+#include <atomic>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/Ref.h"
 #include "platform/detail/AlignedBuffer.h"
+#include "platform/detail/NameHash.h"
 #include "platform/detail/PatchWatch.h"
 
 // The preload callback: a member function of the target, given the file name.
@@ -48,7 +51,8 @@ class BigFile : private ge::Ref {
   static BigFile* getInstance();
 
   // --- indexes and cipher ---------------------------------------------------
-  // True when the engine's search finds the package index (asked afresh each call).
+  // True when the engine's search finds the package index (asked afresh each
+  // call; a place found is kept while the engine's search paths stay).
   bool hasConfFile();
   // Copies of the parsed indexes; null while they cannot be loaded.
   Json::Value getConfFileRoot();
@@ -115,14 +119,24 @@ class BigFile : private ge::Ref {
   Json::Value& floorsRootLocked();
   bool loadConfFileLocked();
   void loadFloorsConfLocked();
-  const unsigned char* readPackageEntriesLocked(const std::string& name, bool sync, long* size);
-  const unsigned char* readPatchEntriesLocked(const std::string& name, const Json::Value& list, long* size);
-  const unsigned char* readLooseLocked(const std::string& name, long* size);
-  const unsigned char* storeLocked(const std::string& name, bigfile_detail::OwnedBytes bytes, long length,
+  const unsigned char* readByNameLocked(std::string_view name, long* size);
+  const unsigned char* readPackageEntriesLocked(std::string_view name, long* size);
+  const unsigned char* readPatchEntriesLocked(std::string_view name, const Json::Value& list, long* size);
+  const unsigned char* readLooseLocked(std::string_view name, long* size);
+  const unsigned char* storeLocked(std::string_view name, bigfile_detail::OwnedBytes bytes, long length,
                                    long* size);
 
   int _pendingPreloadCount = 0;
   bigfile_detail::PatchWatch _patchWatch;
+  // The engine reader's read generation in which the package index was last
+  // found on the search paths; none at first.
+  std::atomic<uint64_t> _packageIndexFoundIn = UINT64_MAX;
+
+  // A read-cache entry; its length is never 0 (empty files are not cached).
+  struct CachedFile {
+    bigfile_detail::OwnedBytes bytes;
+    unsigned long length = 0;
+  };
 
   static BigFile* s_sharedBigFile;
   static Json::Value confFileRoot;
@@ -132,6 +146,6 @@ class BigFile : private ge::Ref {
   static std::string _packname;
   static std::string _fallbackPackname;
   static std::string _writablePath;
-  static std::map<std::string, bigfile_detail::OwnedBytes> memBufferData;
-  static std::map<std::string, unsigned long> memBufferSize;
+  // The read cache, keyed by the name asked for.
+  static bigfile_detail::ByName<CachedFile> memBuffers;
 };

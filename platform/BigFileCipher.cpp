@@ -113,10 +113,11 @@ std::optional<ArchiveKey> makeArchiveKey(std::string_view packName, std::string_
     ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "key for a name with a NUL byte refused");
     return std::nullopt;
   }
-  ArchiveKey key;
-  std::memcpy(key.text.data(), packName.data(), packName.size());
-  std::memcpy(key.text.data() + packName.size(), fileName.data(), fileName.size());
-  key.text[length] = '\0';
+  // Built where the caller holds it: the buffer is neither cleared nor copied.
+  std::optional<ArchiveKey> key(std::in_place);
+  std::memcpy(key->text.data(), packName.data(), packName.size());
+  std::memcpy(key->text.data() + packName.size(), fileName.data(), fileName.size());
+  key->text[length] = '\0';
   return key;
 }
 

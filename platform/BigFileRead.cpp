@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "core/Log.h"
 #include "platform/BigFile.h"
@@ -18,10 +19,10 @@ namespace {
 unsigned char g_emptyContents[1] = {0};
 
 // Extensions read in text mode when there is no package index.
-const char* looseReadMode(const std::string& name) {
+const char* looseReadMode(std::string_view name) {
   const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return "rb";
-  const std::string ext = name.substr(dot + 1);
+  if (dot == std::string_view::npos || dot == 0) return "rb";
+  const std::string_view ext = name.substr(dot + 1);
   return (ext == "lua" || ext == "fnt" || ext == "plist" || ext == "json") ? "r" : "rb";
 }
 
@@ -73,19 +74,21 @@ OwnedBytes decipheredInPlace(ge::Data& read, const IndexEntry& entry, ArchiveKey
 
 }  // namespace
 
+// One look at the cache, under one lock; an uncached name is read and cached
+// without being looked up again.
 unsigned char* BigFile::readDataFromConf(const char* name, long* size) {
   if (size == nullptr) return nullptr;
   *size = 0;
   if (name == nullptr) return nullptr;
+  const std::string_view key(name);
   ArchiveReadLock lock(archiveReadMutex());
-  const auto cached = memBufferSize.find(name);
   const unsigned char* bytes = nullptr;
   long length = 0;
-  if (cached != memBufferSize.end() && cached->second != 0) {
-    bytes = memBufferData[name].get();
-    length = static_cast<long>(cached->second);
+  if (const auto cached = memBuffers.find(key); cached != memBuffers.end()) {
+    bytes = cached->second.bytes.get();
+    length = static_cast<long>(cached->second.length);
   } else {
-    bytes = readDataByNameForSync(name, &length);
+    bytes = readByNameLocked(key, &length);
   }
   if (bytes == nullptr) return nullptr;
   OwnedBytes copy = copyOf(bytes, static_cast<size_t>(length));
@@ -102,23 +105,23 @@ unsigned char* BigFile::readDataByNameForAsync(const char* name, long* size) {
   return readDataByName(name, size, true);
 }
 
-unsigned char* BigFile::readDataByName(const char* name, long* size, bool sync) {
+unsigned char* BigFile::readDataByName(const char* name, long* size, bool /*sync*/) {
   if (size == nullptr) return nullptr;
   *size = 0;
   if (name == nullptr) return nullptr;
   ArchiveReadLock lock(archiveReadMutex());
-  const std::string key(name);
-  const unsigned char* bytes = nullptr;
-  if (!hasConfFile()) {
-    bytes = readLooseLocked(key, size);
-  } else {
-    const Json::Value& floors = floorsRootLocked();
-    const Json::Value* patch = floors.isObject() ? floors.find(key.data(), key.data() + key.size()) : nullptr;
-    bytes = (patch != nullptr && !patch->isNull()) ? readPatchEntriesLocked(key, *patch, size)
-                                                   : readPackageEntriesLocked(key, sync, size);
-  }
   // The cache keeps its buffers const; callers of this call only read them.
-  return const_cast<unsigned char*>(bytes);
+  return const_cast<unsigned char*>(readByNameLocked(name, size));
+}
+
+// Synchronous and asynchronous reads take the same way: only the entry's range.
+const unsigned char* BigFile::readByNameLocked(std::string_view name, long* size) {
+  *size = 0;
+  if (!hasConfFile()) return readLooseLocked(name, size);
+  const Json::Value& floors = floorsRootLocked();
+  const Json::Value* patch = floors.isObject() ? floors.find(name.data(), name.data() + name.size()) : nullptr;
+  return (patch != nullptr && !patch->isNull()) ? readPatchEntriesLocked(name, *patch, size)
+                                                : readPackageEntriesLocked(name, size);
 }
 
 unsigned char* BigFile::getFileDataForAsync(const char* path, const char* mode, long* size) {
@@ -131,14 +134,15 @@ unsigned char* BigFile::getFileDataForAsync(const char* path, const char* mode, 
 
 // Patch entries name the archive they were joined into; the patch archive in
 // memory is the only one they can be in.
-const unsigned char* BigFile::readPatchEntriesLocked(const std::string& name, const Json::Value& list,
+const unsigned char* BigFile::readPatchEntriesLocked(std::string_view name, const Json::Value& list,
                                                      long* size) {
   auto key = makeArchiveKey(fetchPackNameLocked(), name);
   if (!key) return nullptr;
   for (const IndexEntry& entry : entriesIn(list, name)) {
     if (!entry.fitsIn(bigfilefloors_size)) {
-      ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "patch entry of %s (%d+%d) lies outside the patch archive, skipped",
-                name.c_str(), entry.start, entry.len);
+      ge::logAt(ge::LogPriority::Warn, "ARCHIVE",
+                "patch entry of %.*s (%d+%d) lies outside the patch archive, skipped", static_cast<int>(name.size()),
+                name.data(), entry.start, entry.len);
       continue;
     }
     OwnedBytes bytes = decipheredCopy(bigfilefloors_buffer.get() + entry.start, entry, *key);
@@ -148,20 +152,21 @@ const unsigned char* BigFile::readPatchEntriesLocked(const std::string& name, co
   return nullptr;
 }
 
-// Synchronous and asynchronous reads take the same way: only the entry's range.
-const unsigned char* BigFile::readPackageEntriesLocked(const std::string& name, bool /*sync*/, long* size) {
-  const std::vector<IndexEntry>& entries = packageIndexEntries().lookUp(confRootLocked(), name);
+const unsigned char* BigFile::readPackageEntriesLocked(std::string_view name, long* size) {
+  std::vector<IndexEntry>& entries = packageIndexEntries().lookUp(confRootLocked(), name);
   if (entries.empty()) return nullptr;
   auto key = makeArchiveKey(fetchPackNameLocked(), name);
   if (!key) return nullptr;
-  auto* files = ge::FileUtils::getInstance();
-  for (const IndexEntry& entry : entries) {
+  const int nameLength = static_cast<int>(name.size());
+  for (IndexEntry& entry : entries) {
     if (!isSafeTarfile(entry.tarfile)) {
-      ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "archive name %s of %s refused", entry.tarfile.c_str(), name.c_str());
+      ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "archive name %s of %.*s refused", entry.tarfile.c_str(),
+                nameLength, name.data());
       continue;
     }
-    const std::string resolved = files->fullPathForFilename(entry.tarfile);
-    if (resolved == entry.tarfile) continue;  // not shipped: try the next location
+    const std::string* found = entry.archive.resolve(entry.tarfile);
+    if (found == nullptr) continue;  // not shipped: try the next location
+    const std::string& resolved = *found;
     if (std::optional<ge::Data> fitting = readFittingEntry(resolved, entry)) {
       OwnedBytes bytes = decipheredInPlace(*fitting, entry, *key);
       if (!bytes) return nullptr;
@@ -175,8 +180,8 @@ const unsigned char* BigFile::readPackageEntriesLocked(const std::string& name, 
     }
     if (!entry.fitsIn(static_cast<size_t>(range->fileSize)) ||
         range->bytes.getSize() != static_cast<size_t>(entry.len)) {
-      ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "entry of %s (%d+%d) lies outside %s, skipped", name.c_str(),
-                entry.start, entry.len, entry.tarfile.c_str());
+      ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "entry of %.*s (%d+%d) lies outside %s, skipped", nameLength,
+                name.data(), entry.start, entry.len, entry.tarfile.c_str());
       continue;
     }
     OwnedBytes bytes = decipheredCopy(range->bytes.getBytes(), entry, *key);
@@ -186,10 +191,11 @@ const unsigned char* BigFile::readPackageEntriesLocked(const std::string& name, 
   return nullptr;
 }
 
-const unsigned char* BigFile::readLooseLocked(const std::string& name, long* size) {
+const unsigned char* BigFile::readLooseLocked(std::string_view name, long* size) {
   auto* files = ge::FileUtils::getInstance();
   long length = 0;
-  OwnedBytes read(getFileDataForAsync(files->fullPathForFilename(name).c_str(), looseReadMode(name), &length));
+  OwnedBytes read(
+      getFileDataForAsync(files->fullPathForFilename(std::string(name)).c_str(), looseReadMode(name), &length));
   if (!read) return nullptr;
   // Re-homed on an aligned block so that every later copy out of the cache is fast.
   OwnedBytes bytes = copyOf(read.get(), static_cast<size_t>(length));
@@ -199,17 +205,14 @@ const unsigned char* BigFile::readLooseLocked(const std::string& name, long* siz
 
 // A name read twice (two preload requests) keeps its first buffer, which an
 // earlier caller of readDataByName may still be looking at.
-const unsigned char* BigFile::storeLocked(const std::string& name, OwnedBytes bytes, long length, long* size) {
+const unsigned char* BigFile::storeLocked(std::string_view name, OwnedBytes bytes, long length, long* size) {
   *size = length;
   if (length == 0) return g_emptyContents;
-  unsigned long& cachedSize = memBufferSize[name];
-  OwnedBytes& cached = memBufferData[name];
-  if (cachedSize == 0) {
-    cached = std::move(bytes);
-    cachedSize = static_cast<unsigned long>(length);
-  }
-  *size = static_cast<long>(cachedSize);
-  return cached.get();
+  // An entry already there stays, and the bytes just read go.
+  const auto cached =
+      memBuffers.emplace(std::string(name), CachedFile{std::move(bytes), static_cast<unsigned long>(length)}).first;
+  *size = static_cast<long>(cached->second.length);
+  return cached->second.bytes.get();
 }
 
 namespace {

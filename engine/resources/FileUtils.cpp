@@ -373,10 +373,7 @@ void FileUtils::setReadHook(FileReadHook* hook) {
   ++_generation;
 }
 
-uint64_t FileUtils::getReadGeneration() const {
-  std::lock_guard lock(_mutex);
-  return _generation;
-}
+uint64_t FileUtils::getReadGeneration() const { return _generation.load(std::memory_order_acquire); }
 
 std::string FileUtils::normalizeDirectory(const std::string& dir) const {
   if (isAbsolutePath(dir)) return withSlash(dir);

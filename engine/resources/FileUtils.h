@@ -110,7 +110,8 @@ class FileUtils {
   // Changes whenever what a name reads as may change: the search paths, the
   // hook, a reset. What a caller keeps from a read stays good while this
   // holds (files on the search paths are taken not to change meanwhile, as
-  // the path cache does).
+  // the path cache does). Read without the lock: readers that keep what a
+  // name resolved to ask it on every read.
   uint64_t getReadGeneration() const;
 
  private:
@@ -127,7 +128,8 @@ class FileUtils {
   mutable std::mutex _mutex;  // guards everything below except the hook
   std::vector<std::string> _searchPaths;
   mutable std::unordered_map<std::string, std::string> _fullPathCache;
-  uint64_t _generation = 0;  // bumped whenever the search paths or the hook change
+  // Bumped (under the lock) whenever the search paths or the hook change.
+  std::atomic<uint64_t> _generation = 0;
   std::string _writablePath;
   std::atomic<FileReadHook*> _hook = nullptr;
 };

@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
+
+#include "platform/detail/NameHash.h"
+#include "platform/detail/ResolvedPath.h"
 
 namespace bigfile_detail {
 
@@ -22,6 +25,8 @@ struct IndexEntry {
   const char* mode() const { return type == "b" ? "rb" : "r"; }
   // True when bytes [start, start + len) lie inside an archive of archiveSize bytes.
   bool fitsIn(size_t archiveSize) const;
+  // Where tarfile lies; kept by the package index's entries between reads.
+  ResolvedPath archive;
 };
 
 // Parses deciphered index text (comments allowed). The document must be an
@@ -30,9 +35,9 @@ bool parseIndexText(const char* begin, const char* end, Json::Value& out, std::s
 
 // The entries listed under `name`, in order, each converted if its members have
 // usable types; malformed entries are skipped with a log line.
-std::vector<IndexEntry> entriesFor(const Json::Value& root, const std::string& name);
+std::vector<IndexEntry> entriesFor(const Json::Value& root, std::string_view name);
 // The same for a member value already looked up (`name` is for the log).
-std::vector<IndexEntry> entriesIn(const Json::Value& list, const std::string& name);
+std::vector<IndexEntry> entriesIn(const Json::Value& list, std::string_view name);
 
 // The entries under each name of the loaded package index, converted at the
 // name's first read: a loaded index does not change, and converting the JSON
@@ -40,11 +45,13 @@ std::vector<IndexEntry> entriesIn(const Json::Value& list, const std::string& na
 // archive-read lock; cleared whenever the index is forgotten.
 class IndexEntries {
  public:
-  const std::vector<IndexEntry>& lookUp(const Json::Value& root, const std::string& name);
+  // Changeable only to keep where each entry's archive lies.
+  std::vector<IndexEntry>& lookUp(const Json::Value& root, std::string_view name);
   void clear() { _byName.clear(); }
 
  private:
-  std::unordered_map<std::string, std::vector<IndexEntry>> _byName;
+  ByName<std::vector<IndexEntry>> _byName;
+  std::vector<IndexEntry> _none;  // stays empty
 };
 IndexEntries& packageIndexEntries();
 

@@ -12,7 +12,8 @@ namespace bigfile_detail {
 inline constexpr size_t kKeyBufferSize = 256;
 
 struct ArchiveKey {
-  std::array<char, kKeyBufferSize> text{};
+  ArchiveKey() {}  // leaves the buffer as it is: makeArchiveKey fills and ends it
+  std::array<char, kKeyBufferSize> text;
   char* c_str() { return text.data(); }
 };
 

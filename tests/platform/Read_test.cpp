@@ -98,6 +98,27 @@ TEST_F(ArchiveRead, CachedReadsAreSeparateCopiesAndSkipTheArchive) {
   EXPECT_EQ(BigFile::cachedLength("a.png"), 15u);
 }
 
+// Where the index and the archives were found is kept between reads, but
+// only while the search paths stay as they were.
+TEST_F(ArchiveRead, NewSearchPathsDecideAgainWhereTheArchiveAndTheIndexAre) {
+  writePackage({{"a.png", "pack"}});
+  const std::filesystem::path other = root / "other";
+  std::filesystem::create_directories(other);
+  PackageWriter writer(kPack);
+  ASSERT_TRUE(writer.add("a.png", "main.pak", bytesOf("othr"), "a.png"));
+  ASSERT_TRUE(writer.write(other.string()));
+  EXPECT_EQ(readConf("a.png"), "pack");
+
+  BigFile::clearReadCacheForTests();
+  ge::FileUtils::getInstance()->setSearchPaths({other.string(), packDir.string()});
+  EXPECT_EQ(readConf("a.png"), "othr");
+
+  const std::filesystem::path bare = root / "bare";
+  std::filesystem::create_directories(bare);
+  ge::FileUtils::getInstance()->setSearchPaths({bare.string()});
+  EXPECT_FALSE(BigFile::getInstance()->hasConfFile());
+}
+
 TEST_F(ArchiveRead, StoredFileOfLengthZeroIsAnEmptyBufferAndNotCached) {
   writePackage({{"empty.txt", ""}, {"b.txt", "b"}});
   long size = -1;
