@@ -78,11 +78,12 @@ enum Loop : int {
   kTurnedTinted,      // turned, tinted and faded
   kFill,              // a see-through fill over the whole output
   kConvert,           // a 1024 x 1024 RGBA32 picture made ARGB8888 where it lies
+  kOpaqueShrunk,      // an opaque 1600 x 900 background shrunk to the output
 };
 
 const char* nameOf(int loop) {
   static const char* const kNames[] = {"opaque_copy", "opaque_scaled", "blend", "tinted",
-                                       "turned", "turned_tinted", "fill", "convert"};
+                                       "turned", "turned_tinted", "fill", "convert", "opaque_shrunk"};
   return kNames[loop];
 }
 
@@ -95,13 +96,14 @@ struct Work {
 
 Work workOf(int loop) {
   Work w;
-  const bool opaque = loop == kOpaqueCopy || loop == kOpaqueScaled;
-  const int pw = loop == kOpaqueScaled ? 1024 : loop == kConvert ? 1024 : 900;
-  const int ph = loop == kOpaqueScaled ? 576 : loop == kConvert ? 1024 : 400;
+  const bool opaque = loop == kOpaqueCopy || loop == kOpaqueScaled || loop == kOpaqueShrunk;
+  const bool overOutput = loop == kOpaqueScaled || loop == kOpaqueShrunk;
+  const int pw = loop == kOpaqueScaled ? 1024 : loop == kConvert ? 1024 : loop == kOpaqueShrunk ? 1600 : 900;
+  const int ph = loop == kOpaqueScaled ? 576 : loop == kConvert ? 1024 : loop == kOpaqueShrunk ? 900 : 400;
   w.picture = opaque ? opaquePicture(pw, ph) : seeThroughPicture(pw, ph);
   w.opaque = opaque;
   w.copy.source = SDL_Rect{0, 0, pw, ph};
-  w.copy.destination = loop == kOpaqueScaled ? SDL_FRect{0, 0, kWide, kHigh} : SDL_FRect{190, 160, 900, 400};
+  w.copy.destination = overOutput ? SDL_FRect{0, 0, kWide, kHigh} : SDL_FRect{190, 160, 900, 400};
   if (loop == kTinted || loop == kTurnedTinted) w.copy.color = SDL_Color{255, 196, 64, 200};
   if (loop == kTurned || loop == kTurnedTinted) w.copy.angle = Angle::fromDegrees(7);
   const double covered = static_cast<double>(w.copy.destination.w) * w.copy.destination.h;
@@ -158,8 +160,8 @@ void BM_PixelLoopLimitMemcpy(benchmark::State& state) {
   state.counters["touched_MB"] = static_cast<double>(size) * 2 / 1e6;
 }
 
-BENCHMARK(BM_PixelLoop)->ArgName("loop")->DenseRange(kOpaqueCopy, kConvert)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PixelLoopLimitMemcpy)->ArgName("loop")->DenseRange(kOpaqueCopy, kConvert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixelLoop)->ArgName("loop")->DenseRange(kOpaqueCopy, kOpaqueShrunk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixelLoopLimitMemcpy)->ArgName("loop")->DenseRange(kOpaqueCopy, kOpaqueShrunk)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ge::detail

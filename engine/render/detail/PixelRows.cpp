@@ -124,7 +124,11 @@ void gatherRow(const std::uint8_t* texels, int pitch, int, std::int64_t u, std::
   }
 }
 
-constexpr RowKernels kPortable{"portable", plainRow, tintedRow, fillRow, gatherRow};
+void pickRow(const Uint32* row, int, const std::int32_t* columns, int count, Uint32* out) {
+  for (int k = 0; k < count; ++k) out[k] = row[columns[k]];
+}
+
+constexpr RowKernels kPortable{"portable", plainRow, tintedRow, fillRow, gatherRow, pickRow};
 
 std::vector<const RowKernels*> kernelsRun() {
   std::vector<const RowKernels*> sets{&kPortable};

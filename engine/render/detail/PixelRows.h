@@ -28,6 +28,11 @@ struct RowKernels {
   // has `rowTexels` texels that may be read from `texels` on.
   void (*gather)(const std::uint8_t* texels, int pitch, int rowTexels, std::int64_t u0, std::int64_t du,
                  std::int64_t v0, std::int64_t dv, int count, Uint32* out);
+  // The texels of one picture row by a table of their columns, worked out
+  // once for all the rows of a copy that walk the same ones: out[k] is
+  // row[columns[k]]. The columns never decrease, and each is below
+  // `rowTexels`, the texels that may be read from `row` on.
+  void (*pick)(const Uint32* row, int rowTexels, const std::int32_t* columns, int count, Uint32* out);
 };
 
 // The portable loops: every processor runs them.

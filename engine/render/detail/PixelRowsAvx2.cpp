@@ -193,10 +193,44 @@ GE_AVX2 void gatherRow(const std::uint8_t* texels, int pitch, int rowTexels, std
   }
 }
 
+// Eight columns that lie within eight texels of the first are one load,
+// put in place; within sixteen (shrunk to no less than half), two loads,
+// each put in place and the two merged; others are gathered. The last
+// register's worth overlaps the one before.
+GE_AVX2 void pickRow(const Uint32* row, int rowTexels, const std::int32_t* columns, int count, Uint32* out) {
+  const auto* base = reinterpret_cast<const int*>(row);
+  if (count < kWide) {
+    if (count <= 0) return;
+    const __m256i mask = tailMask(count);
+    const __m256i index = loadSome(reinterpret_cast<const Uint32*>(columns), mask);
+    storeSome(out, mask, _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, mask, 4));
+    return;
+  }
+  auto block = [&](int k) GE_AVX2_LAMBDA {
+    const __m256i column = load(reinterpret_cast<const Uint32*>(columns + k));
+    const int first = columns[k], span = columns[k + kWide - 1] - first;
+    const __m256i near = _mm256_sub_epi32(column, _mm256_set1_epi32(first));
+    if (span < kWide && first + kWide <= rowTexels) {
+      store(out + k, _mm256_permutevar8x32_epi32(load(row + first), near));
+    } else if (span < 2 * kWide && first + 2 * kWide <= rowTexels) {
+      // The permute reads each lane's low three bits: the same control
+      // places texels from either load.
+      const __m256i fromFirst = _mm256_permutevar8x32_epi32(load(row + first), near);
+      const __m256i fromSecond = _mm256_permutevar8x32_epi32(load(row + first + kWide), near);
+      const __m256i second = _mm256_cmpgt_epi32(near, _mm256_set1_epi32(kWide - 1));
+      store(out + k, _mm256_blendv_epi8(fromFirst, fromSecond, second));
+    } else {
+      store(out + k, _mm256_i32gather_epi32(base, column, 4));
+    }
+  };
+  for (int k = 0; k + kWide < count; k += kWide) block(k);
+  block(count - kWide);
+}
+
 }  // namespace
 
 const RowKernels* avx2RowKernels() {
-  static const RowKernels kernels{"avx2", plainRow, tintedRow, fillRow, gatherRow};
+  static const RowKernels kernels{"avx2", plainRow, tintedRow, fillRow, gatherRow, pickRow};
   // Asked once; the processor's features are read first in case this runs
   // before the compiler's own start-up code has read them.
   static const bool runs = [] {

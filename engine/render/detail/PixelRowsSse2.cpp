@@ -127,7 +127,8 @@ void fillRow(Uint32* pixels, int count, SDL_Color c) {
 }  // namespace
 
 const RowKernels* sse2RowKernels() {
-  static const RowKernels kernels{"sse2", plainRow, tintedRow, fillRow, portableRowKernels().gather};
+  static const RowKernels kernels{"sse2", plainRow, tintedRow, fillRow, portableRowKernels().gather,
+                                         portableRowKernels().pick};
   return &kernels;
 }
 

@@ -187,6 +187,50 @@ TEST(RowKernelsTest, GatheredTexelsMatchThePortableLoop) {
   }
 }
 
+// A row's texels picked by a table of columns, as an upright copy walks
+// them: enlarged, shrunk, and up to the row's last readable texel.
+TEST(RowKernelsTest, PickedTexelsMatchThePortableLoop) {
+  const std::vector<const RowKernels*> sets = widerSets();
+  if (sets.empty()) GTEST_SKIP() << "this processor runs only the portable loops";
+  constexpr int kW = 64;
+  std::vector<Uint32> picture(kW);  // ends with the row: a read past it is the sanitizer's to catch
+  for (int i = 0; i < kW; ++i) picture[i] = static_cast<Uint32>(i) * 0x01030507u + 0x80402010u;
+  constexpr std::int64_t kOne = 1 << 16;
+  struct Case {
+    const char* what;
+    int left;  // the row's first readable texel
+    std::int64_t u0, du;
+    int count;
+  };
+  const Case cases[] = {
+      {"stretched by 1.25", 0, kOne * 2 / 5, kOne * 4 / 5, 80},
+      {"twice the size", 0, kOne / 4, kOne / 2, 128},
+      {"stretched to the row's last texel", 52, 100, kOne / 3, 36},
+      {"nearly one texel a pixel", 0, 0, kOne - 1, 63},
+      {"every texel shown many times", 30, 5, 997, 33},
+      {"shrunk a little", 0, kOne * 5 / 8, kOne * 5 / 4, 51},
+      {"shrunk nearly by half", 0, kOne / 2, kOne * 15 / 8, 34},
+      {"shrunk a little, to the row's last texel", 40, kOne / 3, kOne * 5 / 4, 19},
+      {"shrunk by 3", 0, kOne, 3 * kOne, 21},
+      {"a whole register and one more", 3, kOne / 2, kOne * 3 / 4, 9},
+      {"fewer pixels than a register", 0, kOne / 2, kOne / 3, 7},
+      {"one pixel", 63, kOne / 2, kOne, 1},
+  };
+  for (const RowKernels* wide : sets) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(wide->name) + ": " + c.what);
+      std::vector<std::int32_t> columns(c.count);
+      for (int k = 0; k < c.count; ++k) columns[k] = static_cast<std::int32_t>((c.u0 + c.du * k) >> 16);
+      ASSERT_LT(columns.back(), kW - c.left);
+      const Uint32* row = picture.data() + c.left;
+      std::vector<Uint32> ours(c.count + kGuard, kUntouched), reference(c.count + kGuard, kUntouched);
+      wide->pick(row, kW - c.left, columns.data(), c.count, ours.data());
+      portableRowKernels().pick(row, kW - c.left, columns.data(), c.count, reference.data());
+      EXPECT_EQ(ours, reference);
+    }
+  }
+}
+
 TEST(RowKernelsTest, TheWidestSetThisProcessorRunsIsTheOneChosen) {
   const auto sets = rowKernelsOnThisProcessor();
   ASSERT_FALSE(sets.empty());
