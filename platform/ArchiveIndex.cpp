@@ -80,18 +80,6 @@ std::vector<IndexEntry> entriesFor(const Json::Value& root, std::string_view nam
   return entriesIn(*list, name);
 }
 
-std::vector<IndexEntry>& IndexEntries::lookUp(const Json::Value& root, std::string_view name) {
-  if (!root.isObject()) return _none;  // not loaded (yet): nothing to remember
-  auto it = _byName.find(name);
-  if (it == _byName.end()) it = _byName.emplace(std::string(name), entriesFor(root, name)).first;
-  return it->second;
-}
-
-IndexEntries& packageIndexEntries() {
-  static IndexEntries entries;
-  return entries;
-}
-
 std::vector<IndexEntry> entriesIn(const Json::Value& list, std::string_view name) {
   std::vector<IndexEntry> entries;
   if (list.isNull()) return entries;

@@ -18,7 +18,7 @@ size_t BigFile::bigfilefloors_size = 0;
 std::string BigFile::_packname;
 std::string BigFile::_fallbackPackname = BigFile::kDefaultFallbackPackageName;
 std::string BigFile::_writablePath;
-ByName<BigFile::CachedFile> BigFile::memBuffers;
+ByName<BigFile::NameRecord> BigFile::memBuffers;
 
 namespace bigfile_detail {
 std::recursive_mutex& archiveReadMutex() {
@@ -85,9 +85,13 @@ unsigned long BigFile::cachedLength(const std::string& name) {
   return it == memBuffers.end() ? 0 : it->second.length;
 }
 
+// The converted entries belong to the index, which stays loaded.
 void BigFile::clearReadCacheForTests() {
   ArchiveReadLock lock(archiveReadMutex());
-  memBuffers.clear();
+  for (auto& [name, record] : memBuffers) {
+    record.bytes.reset();
+    record.length = 0;
+  }
 }
 
 void BigFile::resetForTests() {
@@ -98,7 +102,6 @@ void BigFile::resetForTests() {
     s_sharedBigFile = nullptr;
   }
   confFileRoot = Json::Value();
-  packageIndexEntries().clear();
   floorsConfRootData = Json::Value();
   bigfilefloors_buffer.reset();
   bigfilefloors_size = 0;

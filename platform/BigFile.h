@@ -20,9 +20,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Ref.h"
 #include "platform/detail/AlignedBuffer.h"
+#include "platform/detail/ArchiveIndex.h"
 #include "platform/detail/NameHash.h"
 #include "platform/detail/PatchWatch.h"
 
@@ -119,24 +121,36 @@ class BigFile : private ge::Ref {
   Json::Value& floorsRootLocked();
   bool loadConfFileLocked();
   void loadFloorsConfLocked();
-  const unsigned char* readByNameLocked(std::string_view name, long* size);
-  const unsigned char* readPackageEntriesLocked(std::string_view name, long* size);
-  const unsigned char* readPatchEntriesLocked(std::string_view name, const Json::Value& list, long* size);
-  const unsigned char* readLooseLocked(std::string_view name, long* size);
-  const unsigned char* storeLocked(std::string_view name, bigfile_detail::OwnedBytes bytes, long length,
-                                   long* size);
+  // What is kept under a name asked for: its package-index entries,
+  // converted at its first read (a loaded index does not change, and
+  // converting the JSON again cost more than the read's own system calls),
+  // and the read cache's copy of its contents. One record, so a read looks
+  // the name up once.
+  struct NameRecord {
+    bool entriesKnown = false;
+    std::vector<bigfile_detail::IndexEntry> entries;
+    bigfile_detail::OwnedBytes bytes;
+    unsigned long length = 0;  // 0: not cached (an empty file never is)
+  };
+  NameRecord* findLocked(std::string_view name);
+  NameRecord& recordLocked(std::string_view name, NameRecord* found);
+  // The package index's entries for name; none while the index cannot be loaded.
+  std::vector<bigfile_detail::IndexEntry>* packageEntriesLocked(std::string_view name, NameRecord*& record);
+
+  // `record` is name's, or null when it has none yet.
+  const unsigned char* readByNameLocked(std::string_view name, NameRecord* record, long* size);
+  const unsigned char* readPackageEntriesLocked(std::string_view name, NameRecord* record, long* size);
+  const unsigned char* readPatchEntriesLocked(std::string_view name, NameRecord* record, const Json::Value& list,
+                                              long* size);
+  const unsigned char* readLooseLocked(std::string_view name, NameRecord* record, long* size);
+  const unsigned char* storeLocked(std::string_view name, NameRecord* record, bigfile_detail::OwnedBytes bytes,
+                                   long length, long* size);
 
   int _pendingPreloadCount = 0;
   bigfile_detail::PatchWatch _patchWatch;
   // The engine reader's read generation in which the package index was last
   // found on the search paths; none at first.
   std::atomic<uint64_t> _packageIndexFoundIn = UINT64_MAX;
-
-  // A read-cache entry; its length is never 0 (empty files are not cached).
-  struct CachedFile {
-    bigfile_detail::OwnedBytes bytes;
-    unsigned long length = 0;
-  };
 
   static BigFile* s_sharedBigFile;
   static Json::Value confFileRoot;
@@ -146,6 +160,6 @@ class BigFile : private ge::Ref {
   static std::string _packname;
   static std::string _fallbackPackname;
   static std::string _writablePath;
-  // The read cache, keyed by the name asked for.
-  static bigfile_detail::ByName<CachedFile> memBuffers;
+  // The read cache and the converted entries, keyed by the name asked for.
+  static bigfile_detail::ByName<NameRecord> memBuffers;
 };

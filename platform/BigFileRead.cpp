@@ -84,11 +84,12 @@ unsigned char* BigFile::readDataFromConf(const char* name, long* size) {
   ArchiveReadLock lock(archiveReadMutex());
   const unsigned char* bytes = nullptr;
   long length = 0;
-  if (const auto cached = memBuffers.find(key); cached != memBuffers.end()) {
-    bytes = cached->second.bytes.get();
-    length = static_cast<long>(cached->second.length);
+  NameRecord* record = findLocked(key);
+  if (record != nullptr && record->length != 0) {
+    bytes = record->bytes.get();
+    length = static_cast<long>(record->length);
   } else {
-    bytes = readByNameLocked(key, &length);
+    bytes = readByNameLocked(key, record, &length);
   }
   if (bytes == nullptr) return nullptr;
   OwnedBytes copy = copyOf(bytes, static_cast<size_t>(length));
@@ -111,17 +112,37 @@ unsigned char* BigFile::readDataByName(const char* name, long* size, bool /*sync
   if (name == nullptr) return nullptr;
   ArchiveReadLock lock(archiveReadMutex());
   // The cache keeps its buffers const; callers of this call only read them.
-  return const_cast<unsigned char*>(readByNameLocked(name, size));
+  return const_cast<unsigned char*>(readByNameLocked(name, findLocked(name), size));
+}
+
+BigFile::NameRecord* BigFile::findLocked(std::string_view name) {
+  const auto it = memBuffers.find(name);
+  return it == memBuffers.end() ? nullptr : &it->second;
+}
+
+BigFile::NameRecord& BigFile::recordLocked(std::string_view name, NameRecord* found) {
+  return found != nullptr ? *found : memBuffers.emplace(std::string(name), NameRecord{}).first->second;
+}
+
+std::vector<IndexEntry>* BigFile::packageEntriesLocked(std::string_view name, NameRecord*& record) {
+  const Json::Value& root = confRootLocked();
+  if (!root.isObject()) return nullptr;  // not loaded (yet): nothing to remember
+  record = &recordLocked(name, record);
+  if (!record->entriesKnown) {
+    record->entries = entriesFor(root, name);
+    record->entriesKnown = true;
+  }
+  return &record->entries;
 }
 
 // Synchronous and asynchronous reads take the same way: only the entry's range.
-const unsigned char* BigFile::readByNameLocked(std::string_view name, long* size) {
+const unsigned char* BigFile::readByNameLocked(std::string_view name, NameRecord* record, long* size) {
   *size = 0;
-  if (!hasConfFile()) return readLooseLocked(name, size);
+  if (!hasConfFile()) return readLooseLocked(name, record, size);
   const Json::Value& floors = floorsRootLocked();
   const Json::Value* patch = floors.isObject() ? floors.find(name.data(), name.data() + name.size()) : nullptr;
-  return (patch != nullptr && !patch->isNull()) ? readPatchEntriesLocked(name, *patch, size)
-                                                : readPackageEntriesLocked(name, size);
+  return (patch != nullptr && !patch->isNull()) ? readPatchEntriesLocked(name, record, *patch, size)
+                                                : readPackageEntriesLocked(name, record, size);
 }
 
 unsigned char* BigFile::getFileDataForAsync(const char* path, const char* mode, long* size) {
@@ -134,8 +155,8 @@ unsigned char* BigFile::getFileDataForAsync(const char* path, const char* mode, 
 
 // Patch entries name the archive they were joined into; the patch archive in
 // memory is the only one they can be in.
-const unsigned char* BigFile::readPatchEntriesLocked(std::string_view name, const Json::Value& list,
-                                                     long* size) {
+const unsigned char* BigFile::readPatchEntriesLocked(std::string_view name, NameRecord* record,
+                                                     const Json::Value& list, long* size) {
   auto key = makeArchiveKey(fetchPackNameLocked(), name);
   if (!key) return nullptr;
   for (const IndexEntry& entry : entriesIn(list, name)) {
@@ -147,14 +168,15 @@ const unsigned char* BigFile::readPatchEntriesLocked(std::string_view name, cons
     }
     OwnedBytes bytes = decipheredCopy(bigfilefloors_buffer.get() + entry.start, entry, *key);
     if (!bytes) return nullptr;
-    return storeLocked(name, std::move(bytes), entry.len, size);
+    return storeLocked(name, record, std::move(bytes), entry.len, size);
   }
   return nullptr;
 }
 
-const unsigned char* BigFile::readPackageEntriesLocked(std::string_view name, long* size) {
-  std::vector<IndexEntry>& entries = packageIndexEntries().lookUp(confRootLocked(), name);
-  if (entries.empty()) return nullptr;
+const unsigned char* BigFile::readPackageEntriesLocked(std::string_view name, NameRecord* record, long* size) {
+  std::vector<IndexEntry>* listed = packageEntriesLocked(name, record);
+  if (listed == nullptr || listed->empty()) return nullptr;
+  std::vector<IndexEntry>& entries = *listed;
   auto key = makeArchiveKey(fetchPackNameLocked(), name);
   if (!key) return nullptr;
   const int nameLength = static_cast<int>(name.size());
@@ -170,7 +192,7 @@ const unsigned char* BigFile::readPackageEntriesLocked(std::string_view name, lo
     if (std::optional<ge::Data> fitting = readFittingEntry(resolved, entry)) {
       OwnedBytes bytes = decipheredInPlace(*fitting, entry, *key);
       if (!bytes) return nullptr;
-      return storeLocked(name, std::move(bytes), entry.len, size);
+      return storeLocked(name, record, std::move(bytes), entry.len, size);
     }
     // An empty archive reads as unreadable, as a whole-file read of it does.
     const std::optional<ge::FileRange> range = readEntryRange(resolved, entry);
@@ -186,12 +208,12 @@ const unsigned char* BigFile::readPackageEntriesLocked(std::string_view name, lo
     }
     OwnedBytes bytes = decipheredCopy(range->bytes.getBytes(), entry, *key);
     if (!bytes) return nullptr;
-    return storeLocked(name, std::move(bytes), entry.len, size);
+    return storeLocked(name, record, std::move(bytes), entry.len, size);
   }
   return nullptr;
 }
 
-const unsigned char* BigFile::readLooseLocked(std::string_view name, long* size) {
+const unsigned char* BigFile::readLooseLocked(std::string_view name, NameRecord* record, long* size) {
   auto* files = ge::FileUtils::getInstance();
   long length = 0;
   OwnedBytes read(
@@ -200,19 +222,22 @@ const unsigned char* BigFile::readLooseLocked(std::string_view name, long* size)
   // Re-homed on an aligned block so that every later copy out of the cache is fast.
   OwnedBytes bytes = copyOf(read.get(), static_cast<size_t>(length));
   if (!bytes) return nullptr;
-  return storeLocked(name, std::move(bytes), length, size);
+  return storeLocked(name, record, std::move(bytes), length, size);
 }
 
 // A name read twice (two preload requests) keeps its first buffer, which an
 // earlier caller of readDataByName may still be looking at.
-const unsigned char* BigFile::storeLocked(std::string_view name, OwnedBytes bytes, long length, long* size) {
+const unsigned char* BigFile::storeLocked(std::string_view name, NameRecord* record, OwnedBytes bytes, long length,
+                                         long* size) {
   *size = length;
   if (length == 0) return g_emptyContents;
-  // An entry already there stays, and the bytes just read go.
-  const auto cached =
-      memBuffers.emplace(std::string(name), CachedFile{std::move(bytes), static_cast<unsigned long>(length)}).first;
-  *size = static_cast<long>(cached->second.length);
-  return cached->second.bytes.get();
+  NameRecord& kept = recordLocked(name, record);
+  if (kept.length == 0) {
+    kept.bytes = std::move(bytes);
+    kept.length = static_cast<unsigned long>(length);
+  }
+  *size = static_cast<long>(kept.length);
+  return kept.bytes.get();
 }
 
 namespace {
@@ -230,16 +255,18 @@ const bigfile_detail::IndexEntry* firstPresent(const std::vector<IndexEntry>& en
 char* BigFile::readTarNameFromConf(const char* name) {
   if (name == nullptr) return nullptr;
   ArchiveReadLock lock(archiveReadMutex());
-  const std::vector<IndexEntry>& entries = packageIndexEntries().lookUp(confRootLocked(), name);
-  const IndexEntry* entry = firstPresent(entries);
+  NameRecord* record = findLocked(name);
+  const std::vector<IndexEntry>* entries = packageEntriesLocked(name, record);
+  const IndexEntry* entry = entries ? firstPresent(*entries) : nullptr;
   return entry ? strdup(entry->tarfile.c_str()) : nullptr;
 }
 
 char* BigFile::getOffsetAndLen(const char* name) {
   if (name == nullptr) return nullptr;
   ArchiveReadLock lock(archiveReadMutex());
-  const std::vector<IndexEntry>& entries = packageIndexEntries().lookUp(confRootLocked(), name);
-  const IndexEntry* entry = firstPresent(entries);
+  NameRecord* record = findLocked(name);
+  const std::vector<IndexEntry>* entries = packageEntriesLocked(name, record);
+  const IndexEntry* entry = entries ? firstPresent(*entries) : nullptr;
   if (entry == nullptr) return nullptr;
   char text[32];
   std::snprintf(text, sizeof text, "%d,%d", entry->start, entry->len);

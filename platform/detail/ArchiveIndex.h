@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/detail/NameHash.h"
 #include "platform/detail/ResolvedPath.h"
 
 namespace bigfile_detail {
@@ -38,22 +37,6 @@ bool parseIndexText(const char* begin, const char* end, Json::Value& out, std::s
 std::vector<IndexEntry> entriesFor(const Json::Value& root, std::string_view name);
 // The same for a member value already looked up (`name` is for the log).
 std::vector<IndexEntry> entriesIn(const Json::Value& list, std::string_view name);
-
-// The entries under each name of the loaded package index, converted at the
-// name's first read: a loaded index does not change, and converting the JSON
-// again cost more than the read's own system calls. Used under the
-// archive-read lock; cleared whenever the index is forgotten.
-class IndexEntries {
- public:
-  // Changeable only to keep where each entry's archive lies.
-  std::vector<IndexEntry>& lookUp(const Json::Value& root, std::string_view name);
-  void clear() { _byName.clear(); }
-
- private:
-  ByName<std::vector<IndexEntry>> _byName;
-  std::vector<IndexEntry> _none;  // stays empty
-};
-IndexEntries& packageIndexEntries();
 
 // One entry object as plain values; empty when a member has an unusable type.
 std::optional<IndexEntry> toEntry(const Json::Value& entry);
