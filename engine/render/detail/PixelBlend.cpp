@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
-#include <vector>
 
 #include "render/detail/PixelRows.h"
 #include "resources/detail/PixelLanes.h"
@@ -143,14 +142,6 @@ void drawRow(const RowKernels& kernels, const RowSource& source, Uint32* row, co
   }
 }
 
-// The texel columns of a row's `count` pixels: SDL's fixed-point steps.
-std::vector<std::int32_t> columnsOf(const Walk& u, int count) {
-  std::vector<std::int32_t> columns(static_cast<size_t>(count));
-  int64_t at = u.start;
-  for (std::int32_t& c : columns) c = static_cast<std::int32_t>(at >> kFractionBits), at += u.step;
-  return columns;
-}
-
 // Draws the rows of `box`; `walksOf(y, u, v)` gives row y's texture
 // coordinates from the box's left edge. `staysInside`: every coordinate of
 // every row lies inside the source rectangle (an upright copy), so no row
@@ -170,7 +161,7 @@ void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface*
   int64_t texelRowAbove = -1;
   // Every row of an upright stretched opaque copy walks the same columns:
   // worked out once, on its first row.
-  std::vector<std::int32_t> columns;
+  ColumnPlan columns;
   for (int y = box.y; y < box.y + box.h; ++y) {
     Walk u{}, v{};
     walksOf(y, u, v);
@@ -199,9 +190,9 @@ void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface*
                     source.texels + ((firstV >> kFractionBits) + 1) * pitch + (firstU >> kFractionBits) * 4);
     if (kSums == Sums::kOpaque && !kSwapRedBlue && staysInside && v.step == 0 && u.step > 0 &&
         u.step != int64_t{1} << kFractionBits) {
-      if (columns.empty()) columns = columnsOf(u, box.w);
+      if (columns.count == 0) kernels.planColumns(u.start, u.step, box.w, source.rowTexels, columns);
       const auto* texelRow = reinterpret_cast<const Uint32*>(source.texels + (v.start >> kFractionBits) * pitch);
-      kernels.pick(texelRow, source.rowTexels, columns.data(), box.w, row);
+      kernels.pick(texelRow, columns, row);
       continue;
     }
     drawRow<kSwapRedBlue, kSums>(kernels, source, row, u, v, first, last, copy.color);

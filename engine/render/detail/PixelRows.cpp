@@ -124,11 +124,18 @@ void gatherRow(const std::uint8_t* texels, int pitch, int, std::int64_t u, std::
   }
 }
 
-void pickRow(const Uint32* row, int, const std::int32_t* columns, int count, Uint32* out) {
-  for (int k = 0; k < count; ++k) out[k] = row[columns[k]];
+// The plan is each pixel's column, as SDL steps them.
+void planColumns(std::int64_t u, std::int64_t du, int count, int, ColumnPlan& plan) {
+  plan.count = count;
+  plan.words.resize(static_cast<size_t>(count));
+  for (std::int32_t& column : plan.words) column = static_cast<std::int32_t>(u >> 16), u += du;
 }
 
-constexpr RowKernels kPortable{"portable", plainRow, tintedRow, fillRow, gatherRow, pickRow};
+void pickRow(const Uint32* row, const ColumnPlan& plan, Uint32* out) {
+  for (int k = 0; k < plan.count; ++k) out[k] = row[plan.words[k]];
+}
+
+constexpr RowKernels kPortable{"portable", plainRow, tintedRow, fillRow, gatherRow, planColumns, pickRow};
 
 std::vector<const RowKernels*> kernelsRun() {
   std::vector<const RowKernels*> sets{&kPortable};

@@ -8,8 +8,22 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace ge::detail {
+
+// The texel columns of an upright row, worked out once for all the rows of
+// a copy that walk the same ones, in the form one set's `pick` reads.
+struct ColumnPlan {
+  int count = 0;                     // pixels
+  std::vector<std::int32_t> words;   // per pixel, or per block of pixels
+  std::vector<std::int32_t> firsts;  // per block, where a set works in blocks: its first column
+  // Blocks [from, to) read alike (`how`, the set's own), in order.
+  struct Run {
+    int how, from, to;
+  };
+  std::vector<Run> runs;
+};
 
 struct RowKernels {
   const char* name;
@@ -28,11 +42,10 @@ struct RowKernels {
   // has `rowTexels` texels that may be read from `texels` on.
   void (*gather)(const std::uint8_t* texels, int pitch, int rowTexels, std::int64_t u0, std::int64_t du,
                  std::int64_t v0, std::int64_t dv, int count, Uint32* out);
-  // The texels of one picture row by a table of their columns, worked out
-  // once for all the rows of a copy that walk the same ones: out[k] is
-  // row[columns[k]]. The columns never decrease, and each is below
-  // `rowTexels`, the texels that may be read from `row` on.
-  void (*pick)(const Uint32* row, int rowTexels, const std::int32_t* columns, int count, Uint32* out);
+  // The texels of one picture row by a plan of its columns, made by
+  // `planColumns` of the same set: out[k] is row[(u0 + k x du) >> 16].
+  void (*planColumns)(std::int64_t u0, std::int64_t du, int count, int rowTexels, ColumnPlan& plan);
+  void (*pick)(const Uint32* row, const ColumnPlan& plan, Uint32* out);
 };
 
 // The portable loops: every processor runs them.

@@ -193,44 +193,89 @@ GE_AVX2 void gatherRow(const std::uint8_t* texels, int pitch, int rowTexels, std
   }
 }
 
-// Eight columns that lie within eight texels of the first are one load,
-// put in place; within sixteen (shrunk to no less than half), two loads,
-// each put in place and the two merged; others are gathered. The last
-// register's worth overlaps the one before.
-GE_AVX2 void pickRow(const Uint32* row, int rowTexels, const std::int32_t* columns, int count, Uint32* out) {
-  const auto* base = reinterpret_cast<const int*>(row);
+// A row's columns in registers of eight pixels, the last overlapping the
+// one before: for each, a permute control and how its texels are read.
+// Eight columns within eight texels of the first are one load, put in
+// place; within sixteen (shrunk to no less than half), two loads, each put
+// in place and the two merged (the permute reads each lane's low three
+// bits, so one control serves both); others are gathered by column.
+enum Read : int { kOneLoad, kTwoLoads, kGather, kFewerThanARegister };
+
+void planColumns(std::int64_t u0, std::int64_t du, int count, int rowTexels, ColumnPlan& plan) {
+  plan.count = count;
+  plan.words.clear();
+  plan.firsts.clear();
+  plan.runs.clear();
+  if (count <= 0) return;
+  auto columnAt = [&](int k) { return static_cast<std::int32_t>((u0 + du * k) >> 16); };
   if (count < kWide) {
-    if (count <= 0) return;
-    const __m256i mask = tailMask(count);
-    const __m256i index = loadSome(reinterpret_cast<const Uint32*>(columns), mask);
-    storeSome(out, mask, _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, mask, 4));
+    for (int k = 0; k < kWide; ++k) plan.words.push_back(k < count ? columnAt(k) : 0);
+    plan.firsts.push_back(0);
+    plan.runs.push_back({kFewerThanARegister, 0, 1});
     return;
   }
-  auto block = [&](int k) GE_AVX2_LAMBDA {
-    const __m256i column = load(reinterpret_cast<const Uint32*>(columns + k));
-    const int first = columns[k], span = columns[k + kWide - 1] - first;
-    const __m256i near = _mm256_sub_epi32(column, _mm256_set1_epi32(first));
-    if (span < kWide && first + kWide <= rowTexels) {
-      store(out + k, _mm256_permutevar8x32_epi32(load(row + first), near));
-    } else if (span < 2 * kWide && first + 2 * kWide <= rowTexels) {
-      // The permute reads each lane's low three bits: the same control
-      // places texels from either load.
-      const __m256i fromFirst = _mm256_permutevar8x32_epi32(load(row + first), near);
-      const __m256i fromSecond = _mm256_permutevar8x32_epi32(load(row + first + kWide), near);
-      const __m256i second = _mm256_cmpgt_epi32(near, _mm256_set1_epi32(kWide - 1));
-      store(out + k, _mm256_blendv_epi8(fromFirst, fromSecond, second));
-    } else {
-      store(out + k, _mm256_i32gather_epi32(base, column, 4));
+  for (int at = 0, b = 0;; at += kWide, ++b) {
+    const int k = std::min(at, count - kWide);
+    const std::int32_t first = columnAt(k), span = columnAt(k + kWide - 1) - first;
+    Read read = kGather;
+    if (span < kWide && first + kWide <= rowTexels) read = kOneLoad;
+    else if (span < 2 * kWide && first + 2 * kWide <= rowTexels) read = kTwoLoads;
+    for (int i = 0; i < kWide; ++i) plan.words.push_back(columnAt(k + i) - (read == kGather ? 0 : first));
+    plan.firsts.push_back(first);
+    if (plan.runs.empty() || plan.runs.back().how != read) plan.runs.push_back({read, b, b});
+    plan.runs.back().to = b + 1;
+    if (k == count - kWide) return;
+  }
+}
+
+// A run of blocks read alike: the branch is taken once a run, not once a
+// block. The row's last block overlaps the one before.
+template <class Read>
+GE_AVX2_INLINE void pickRun(const ColumnPlan::Run& run, const Uint32* controls, const std::int32_t* firsts,
+                            int lastAt, Uint32* out, Read read) {
+  const int last = (lastAt + kWide - 1) / kWide;
+  const int to = std::min(run.to, last);
+  for (int b = run.from; b < to; ++b) store(out + b * kWide, read(load(controls + b * kWide), firsts[b]));
+  if (run.to > last) store(out + lastAt, read(load(controls + last * kWide), firsts[last]));
+}
+
+GE_AVX2 void pickRow(const Uint32* row, const ColumnPlan& plan, Uint32* out) {
+  const auto* base = reinterpret_cast<const int*>(row);
+  // Held apart from the plan: the stores could otherwise be taken to change it.
+  const auto* controls = reinterpret_cast<const Uint32*>(plan.words.data());
+  const std::int32_t* firsts = plan.firsts.data();
+  const int count = plan.count, lastAt = count - kWide;
+  for (const ColumnPlan::Run& run : plan.runs) {
+    switch (run.how) {
+      case kOneLoad:
+        pickRun(run, controls, firsts, lastAt, out, [row](__m256i control, int first) GE_AVX2_LAMBDA {
+          return _mm256_permutevar8x32_epi32(load(row + first), control);
+        });
+        break;
+      case kTwoLoads:
+        pickRun(run, controls, firsts, lastAt, out, [row](__m256i control, int first) GE_AVX2_LAMBDA {
+          const __m256i second = _mm256_cmpgt_epi32(control, _mm256_set1_epi32(kWide - 1));
+          return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(load(row + first), control),
+                                    _mm256_permutevar8x32_epi32(load(row + first + kWide), control), second);
+        });
+        break;
+      case kGather:
+        pickRun(run, controls, firsts, lastAt, out, [base](__m256i control, int) GE_AVX2_LAMBDA {
+          return _mm256_i32gather_epi32(base, control, 4);
+        });
+        break;
+      default: {
+        const __m256i mask = tailMask(count);
+        storeSome(out, mask, _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, load(controls), mask, 4));
+      }
     }
-  };
-  for (int k = 0; k + kWide < count; k += kWide) block(k);
-  block(count - kWide);
+  }
 }
 
 }  // namespace
 
 const RowKernels* avx2RowKernels() {
-  static const RowKernels kernels{"avx2", plainRow, tintedRow, fillRow, gatherRow, pickRow};
+  static const RowKernels kernels{"avx2", plainRow, tintedRow, fillRow, gatherRow, planColumns, pickRow};
   // Asked once; the processor's features are read first in case this runs
   // before the compiler's own start-up code has read them.
   static const bool runs = [] {

@@ -128,7 +128,7 @@ void fillRow(Uint32* pixels, int count, SDL_Color c) {
 
 const RowKernels* sse2RowKernels() {
   static const RowKernels kernels{"sse2", plainRow, tintedRow, fillRow, portableRowKernels().gather,
-                                         portableRowKernels().pick};
+                                  portableRowKernels().planColumns, portableRowKernels().pick};
   return &kernels;
 }
 

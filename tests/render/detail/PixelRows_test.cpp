@@ -219,13 +219,14 @@ TEST(RowKernelsTest, PickedTexelsMatchThePortableLoop) {
   for (const RowKernels* wide : sets) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(wide->name) + ": " + c.what);
-      std::vector<std::int32_t> columns(c.count);
-      for (int k = 0; k < c.count; ++k) columns[k] = static_cast<std::int32_t>((c.u0 + c.du * k) >> 16);
-      ASSERT_LT(columns.back(), kW - c.left);
+      ASSERT_LT((c.u0 + c.du * (c.count - 1)) >> 16, kW - c.left);
       const Uint32* row = picture.data() + c.left;
       std::vector<Uint32> ours(c.count + kGuard, kUntouched), reference(c.count + kGuard, kUntouched);
-      wide->pick(row, kW - c.left, columns.data(), c.count, ours.data());
-      portableRowKernels().pick(row, kW - c.left, columns.data(), c.count, reference.data());
+      ColumnPlan widePlan, portablePlan;
+      wide->planColumns(c.u0, c.du, c.count, kW - c.left, widePlan);
+      portableRowKernels().planColumns(c.u0, c.du, c.count, kW - c.left, portablePlan);
+      wide->pick(row, widePlan, ours.data());
+      portableRowKernels().pick(row, portablePlan, reference.data());
       EXPECT_EQ(ours, reference);
     }
   }
