@@ -124,15 +124,16 @@ void gatherRow(const std::uint8_t* texels, int pitch, int, std::int64_t u, std::
   }
 }
 
-// The plan is each pixel's column, as SDL steps them.
-void planColumns(std::int64_t u, std::int64_t du, int count, int, ColumnPlan& plan) {
+// Stepping along the row, as the gather does, costs less here than reading
+// a table of columns.
+void planColumns(std::int64_t u0, std::int64_t du, int count, int, ColumnPlan& plan) {
   plan.count = count;
-  plan.words.resize(static_cast<size_t>(count));
-  for (std::int32_t& column : plan.words) column = static_cast<std::int32_t>(u >> 16), u += du;
+  plan.u0 = u0;
+  plan.du = du;
 }
 
 void pickRow(const Uint32* row, const ColumnPlan& plan, Uint32* out) {
-  for (int k = 0; k < plan.count; ++k) out[k] = row[plan.words[k]];
+  gatherRow(reinterpret_cast<const std::uint8_t*>(row), 0, 0, plan.u0, plan.du, 0, 0, plan.count, out);
 }
 
 constexpr RowKernels kPortable{"portable", plainRow, tintedRow, fillRow, gatherRow, planColumns, pickRow};

@@ -15,8 +15,9 @@ namespace ge::detail {
 // The texel columns of an upright row, worked out once for all the rows of
 // a copy that walk the same ones, in the form one set's `pick` reads.
 struct ColumnPlan {
-  int count = 0;                     // pixels
-  std::vector<std::int32_t> words;   // per pixel, or per block of pixels
+  int count = 0;                // pixels
+  std::int64_t u0 = 0, du = 0;  // the walk itself, for a set that steps it along the row
+  std::vector<std::int32_t> words;   // per block of pixels, where a set works in blocks
   std::vector<std::int32_t> firsts;  // per block, where a set works in blocks: its first column
   // Blocks [from, to) read alike (`how`, the set's own), in order.
   struct Run {
