@@ -141,6 +141,7 @@ constexpr RowKernels kPortable{"portable", plainRow, tintedRow, fillRow, gatherR
 std::vector<const RowKernels*> kernelsRun() {
   std::vector<const RowKernels*> sets{&kPortable};
   if (const RowKernels* k = sse2RowKernels()) sets.push_back(k);
+  if (const RowKernels* k = sse41RowKernels()) sets.push_back(k);
   if (const RowKernels* k = avx2RowKernels()) sets.push_back(k);
   return sets;
 }

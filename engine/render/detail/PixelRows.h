@@ -58,6 +58,7 @@ const RowKernels& rowKernels();
 
 // The wider sets, where the build has them; null where it does not.
 const RowKernels* sse2RowKernels();
+const RowKernels* sse41RowKernels();
 const RowKernels* avx2RowKernels();
 
 }  // namespace ge::detail

@@ -242,6 +242,8 @@ TEST(RowKernelsTest, TheWidestSetThisProcessorRunsIsTheOneChosen) {
 #endif
 #if defined(__x86_64__)
   EXPECT_EQ(avx2RowKernels() != nullptr, __builtin_cpu_supports("avx2") != 0);
+  EXPECT_EQ(sse41RowKernels() != nullptr,
+            __builtin_cpu_supports("sse4.1") != 0 && __builtin_cpu_supports("ssse3") != 0);
 #else
   EXPECT_EQ(avx2RowKernels(), nullptr);
 #endif
