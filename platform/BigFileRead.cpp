@@ -125,6 +125,8 @@ BigFile::NameRecord& BigFile::recordLocked(std::string_view name, NameRecord* fo
 }
 
 std::vector<IndexEntry>* BigFile::packageEntriesLocked(std::string_view name, NameRecord*& record) {
+  // Entries are only ever converted from a loaded index, which stays loaded.
+  if (record != nullptr && record->entriesKnown) return &record->entries;
   const Json::Value& root = confRootLocked();
   if (!root.isObject()) return nullptr;  // not loaded (yet): nothing to remember
   record = &recordLocked(name, record);
