@@ -186,8 +186,8 @@ void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface*
       }
       rowAbove = row;
     }
-    prefetchNextRow(row + target.pitch / 4 + first,
-                    source.texels + ((firstV >> kFractionBits) + 1) * pitch + (firstU >> kFractionBits) * 4);
+    // A planned row is not prefetched: it runs fast enough for the
+    // processor's own prefetching, and asking ahead measured slower.
     if (kSums == Sums::kOpaque && !kSwapRedBlue && staysInside && v.step == 0 && u.step > 0 &&
         u.step != int64_t{1} << kFractionBits) {
       if (columns.count == 0) kernels.planColumns(u.start, u.step, box.w, source.rowTexels, columns);
@@ -195,6 +195,8 @@ void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface*
       kernels.pick(texelRow, columns, row);
       continue;
     }
+    prefetchNextRow(row + target.pitch / 4 + first,
+                    source.texels + ((firstV >> kFractionBits) + 1) * pitch + (firstU >> kFractionBits) * 4);
     drawRow<kSwapRedBlue, kSums>(kernels, source, row, u, v, first, last, copy.color);
   }
 }
