@@ -17,7 +17,7 @@ namespace ge::detail {
 struct ColumnPlan {
   int count = 0;                // pixels
   std::int64_t u0 = 0, du = 0;  // the walk itself, for a set that steps it along the row
-  std::vector<std::int32_t> words;   // per block of pixels, where a set works in blocks
+  std::vector<std::int32_t> words;   // columns or permute controls, as the set reads them
   std::vector<std::int32_t> firsts;  // per block, where a set works in blocks: its first column
   // Blocks [from, to) read alike (`how`, the set's own), in order.
   struct Run {
