@@ -24,6 +24,9 @@ status=0
 # why, only where the browser cannot start. GE_SKIP_WEB=1 leaves them out.
 if [[ "${GE_SKIP_WEB:-0}" != 1 ]]; then
   if GE_WEB_NATIVE_BUILD="$BUILD" GE_WEB_JOBS="$JOBS" bash scripts/web.sh; then
+    # The pixel loops in WebAssembly, under node: the page's own vector
+    # paths, held to the portable loops as the native sets are.
+    (cd "$ROOT/build-web/wasm/web" && ctest --output-on-failure) || status=$?
     for web_test in tests/web/web_test.py tests/web/page_input_test.py; do
       GUNSIM_WEB_SITE="$ROOT/build-web/site" GUNSIM="$BUILD/bin/gunsim" GUNSIM_PACKED="$BUILD/packed" \
         /usr/bin/python3 "$web_test" || status=$?

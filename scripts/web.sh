@@ -37,7 +37,7 @@ export NODE_PATH=/usr/share/nodejs  # the optimising link needs acorn
 
 install_packages() {
   scripts/install-deps.sh
-  local wanted=(emscripten chromium python3-websocket tcl8.6 dpkg-dev)
+  local wanted=(emscripten chromium python3-websocket tcl8.6 dpkg-dev googletest)
   local missing=()
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -79,7 +79,8 @@ web_build() {
     -DGE_WEB_PACKED_DIR="$NATIVE/packed" \
     -DGE_WEB_FUNCTION_NAMES="${GE_WEB_FUNCTION_NAMES:-OFF}" \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" >/dev/null
-  cmake --build "$OUT/wasm" -j "$JOBS" --target gunsim
+  # The page's pixel loops are tested in WebAssembly too (scripts/test.sh runs it under node).
+  cmake --build "$OUT/wasm" -j "$JOBS" --target gunsim render_pixelrows_test
 }
 
 write_site() {
