@@ -29,6 +29,8 @@
 #include "render/detail/RectCopy.h"
 #include "resources/Texture2D.h"
 
+#include "common/AlignedBytes.h"
+
 namespace {
 
 constexpr int kWide = bench::RangeFixture::kWide;
@@ -246,19 +248,6 @@ class Anchor {
   SDL_Renderer* _renderer = nullptr;
   std::unordered_map<const ge::Texture2D*, SDL_Texture*> _textures;
   std::vector<Op> _ops;
-};
-
-// Buffers on 64-byte boundaries: glibc's memcpy slows down many times over
-// when source and destination lie a few bytes apart modulo 4 KiB.
-struct AlignedBytes {
-  explicit AlignedBytes(size_t size)
-      : bytes(static_cast<unsigned char*>(std::aligned_alloc(64, (size + 63) / 64 * 64))) {
-    std::memset(bytes.get(), 1, size);
-  }
-  struct Free {
-    void operator()(unsigned char* p) const { std::free(p); }
-  };
-  std::unique_ptr<unsigned char, Free> bytes;
 };
 
 enum class Side { kOurs, kSdl, kMemcpy };

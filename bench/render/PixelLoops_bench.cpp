@@ -17,6 +17,8 @@
 #include "render/detail/RectCopy.h"
 #include "resources/detail/PixelConvert.h"
 
+#include "common/AlignedBytes.h"
+
 namespace ge::detail {
 namespace {
 
@@ -56,17 +58,6 @@ Surface opaquePicture(int w, int h) {
   }
   return s;
 }
-
-struct AlignedBytes {
-  explicit AlignedBytes(size_t size)
-      : bytes(static_cast<unsigned char*>(std::aligned_alloc(64, (size + 63) / 64 * 64))) {
-    std::memset(bytes.get(), 1, size);
-  }
-  struct Free {
-    void operator()(unsigned char* p) const { std::free(p); }
-  };
-  std::unique_ptr<unsigned char, Free> bytes;
-};
 
 // The loops, by what they are asked to draw.
 enum Loop : int {

@@ -40,20 +40,30 @@ bool sameWithinSlack(Uint32 a, Uint32 b, int blends = 1) {
   return true;
 }
 
+Uint32 pixelOf(const SDL_Surface* s, int x, int y) {
+  Uint32 p = 0;
+  std::memcpy(&p, static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4, 4);
+  return p;
+}
+
 // Rows of two frames of one size that differ by more than `blends` blends' slack.
 int rowsDifferingBeyondSlack(const SDL_Surface* a, const SDL_Surface* b, int blends) {
   int rows = 0;
   for (int y = 0; y < a->h; ++y) {
     bool same = true;
-    for (int x = 0; x < a->w && same; ++x) {
-      Uint32 pa = 0, pb = 0;
-      std::memcpy(&pa, static_cast<const uint8_t*>(a->pixels) + y * a->pitch + x * 4, 4);
-      std::memcpy(&pb, static_cast<const uint8_t*>(b->pixels) + y * b->pitch + x * 4, 4);
-      same = sameWithinSlack(pa, pb, blends);
-    }
+    for (int x = 0; x < a->w && same; ++x) same = sameWithinSlack(pixelOf(a, x, y), pixelOf(b, x, y), blends);
     rows += same ? 0 : 1;
   }
   return rows;
+}
+
+// Pixels of two frames of one size that differ by more than one blend's slack.
+int pixelsDifferingBeyondSlack(const SDL_Surface* a, const SDL_Surface* b) {
+  int pixels = 0;
+  for (int y = 0; y < a->h; ++y) {
+    for (int x = 0; x < a->w; ++x) pixels += sameWithinSlack(pixelOf(a, x, y), pixelOf(b, x, y)) ? 0 : 1;
+  }
+  return pixels;
 }
 
 using namespace rendertest;
@@ -307,20 +317,8 @@ TEST(UprightCopyTest, ScaledTintedAndFadedPicturesLeaveTheSamePixelsAsSdlsOwnCop
     const Image ours = draw(true), sdls = draw(false);
     ASSERT_FALSE(ours.isNull());
     ASSERT_FALSE(sdls.isNull());
-    const SDL_Surface* a = ours.getSurface();
-    const SDL_Surface* b = sdls.getSurface();
-    int differing = 0, drawn = 0;
-    for (int y = 0; y < a->h; ++y) {
-      for (int x = 0; x < a->w; ++x) {
-        Uint32 pa = 0, pb = 0;
-        std::memcpy(&pa, static_cast<const uint8_t*>(a->pixels) + y * a->pitch + x * 4, 4);
-        std::memcpy(&pb, static_cast<const uint8_t*>(b->pixels) + y * b->pitch + x * 4, 4);
-        differing += sameWithinSlack(pa, pb) ? 0 : 1;
-        drawn += pb != Uint32(background.r | background.g << 8 | background.b << 16 | 0xff000000u) ? 1 : 0;
-      }
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(drawn, 100);
+    EXPECT_EQ(pixelsDifferingBeyondSlack(ours.getSurface(), sdls.getSurface()), 0);
+    EXPECT_GT(pixelsUnlike(sdls, background), 100);
   }
 }
 
@@ -418,20 +416,8 @@ TEST(StretchedCopyTest, MirroredAndCutPicturesLeaveSdlsPixelsFromTheOnePicture) 
     const Image ours = draw(true), sdls = draw(false);
     ASSERT_FALSE(ours.isNull());
     ASSERT_FALSE(sdls.isNull());
-    const SDL_Surface* a = ours.getSurface();
-    const SDL_Surface* b = sdls.getSurface();
-    int differing = 0, drawn = 0;
-    for (int y = 0; y < a->h; ++y) {
-      for (int x = 0; x < a->w; ++x) {
-        Uint32 pa = 0, pb = 0;
-        std::memcpy(&pa, static_cast<const uint8_t*>(a->pixels) + y * a->pitch + x * 4, 4);
-        std::memcpy(&pb, static_cast<const uint8_t*>(b->pixels) + y * b->pitch + x * 4, 4);
-        differing += sameWithinSlack(pa, pb) ? 0 : 1;
-        drawn += pb != Uint32(background.r | background.g << 8 | background.b << 16 | 0xff000000u) ? 1 : 0;
-      }
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(drawn, 100);
+    EXPECT_EQ(pixelsDifferingBeyondSlack(ours.getSurface(), sdls.getSurface()), 0);
+    EXPECT_GT(pixelsUnlike(sdls, background), 100);
   }
 }
 
