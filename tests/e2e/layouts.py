@@ -10,6 +10,10 @@ Each width plays scripts/layouts.script headless on a frame of that width and
   their reference pictures under tests/e2e/reference/ (quarter size,
   compared with a small tolerance).
 
+The menu, the browser and a range are also pictured on a screen of twice the
+pixels each way (a 2560x1440 frame, the 1280-point design at two pixels a
+point), the pictures a high-density browser page is compared with.
+
 To make the reference pictures again after a deliberate change of a layout or
 of the art, run the test with E2E_UPDATE_REFERENCES=1 (it writes them and
 passes), look at them, and commit them:
@@ -33,6 +37,10 @@ WIDTHS = (960, 1024, 1280, 1440, 1560)
 # the revolver's two screens for their art: the range's closed cylinder, the
 # loading screen's open one with its knobs whole and its instructions
 PICTURED = {width: ("menu", "browser", "range", "revolver", "revolver-loading") for width in (960, 1280, 1560)}
+# The screen of twice the pixels: its frame, the design's points across it,
+# and its pictures, named menu-2560x1440.png and so on.
+DENSE_FRAME, DENSE_SCALE = (2560, 1440), 2
+DENSE_PICTURED = ("menu", "browser", "range")
 REFERENCES = os.path.join(e2elib.HERE, "reference")
 SHRINK = 4
 # A picture matches when at most this share of its (shrunk) pixels differ by
@@ -142,6 +150,22 @@ def rocket_drag_xs(width):
     return round(left + x["lc_touch_point_bullet"]), round(left + x["lc_touch_point_base"])
 
 
+def dense_script(template):
+    """The layouts script as far as the range's picture on the frame of twice
+    the pixels: its taps, given in points of the 720-point design, in pixels."""
+    width = DENSE_FRAME[0] // DENSE_SCALE
+    lines = template.replace("{next_page_x}", str(width - 60)).splitlines()
+    end = next(i for i, line in enumerate(lines) if line.split("#")[0].split() == ["screenshot", "range"])
+    out = []
+    for line in lines[:end + 1]:
+        command, hash_, comment = line.partition("#")
+        words = command.split()
+        if words[:1] == ["tap"] and len(words) == 3:
+            line = "tap %d %d %s%s" % (int(words[1]) * DENSE_SCALE, int(words[2]) * DENSE_SCALE, hash_, comment)
+        out.append(line)
+    return "\n".join(out) + "\n"
+
+
 def walk(node):
     yield node
     for child in node.get("children", []):
@@ -168,9 +192,16 @@ class Layouts(unittest.TestCase):
                 script, os.path.join(cls.work, name + "-data"), os.path.join(cls.work, name + ".jsonl"),
                 screenshot_dir=os.path.join(cls.work, name + "-shots"),
                 extra=["--size", f"{width}x720", "--draw-every", "0"])
+        dense = os.path.join(cls.work, "layouts-dense.script")
+        with open(dense, "w", encoding="utf-8") as f:
+            f.write(dense_script(template))
+        cls.dense_run = e2elib.run_gunsim(
+            dense, os.path.join(cls.work, "dense-data"), os.path.join(cls.work, "dense.jsonl"),
+            screenshot_dir=os.path.join(cls.work, "dense-shots"),
+            extra=["--size", "%dx%d" % DENSE_FRAME, "--draw-every", "0"])
 
     def test_every_run_ends_cleanly(self):
-        for width, run in self.runs.items():
+        for width, run in [*self.runs.items(), ("dense", self.dense_run)]:
             self.assertEqual(run.status, 0, f"{width}: {run.stderr[-2000:]}")
             self.assertIsNone(run.sanitizer_report(), f"{width}: {run.stderr[-2000:]}")
 
@@ -252,11 +283,12 @@ class Layouts(unittest.TestCase):
     @unittest.skipIf(Image is None, "Pillow (python3-pil) is not installed")
     def test_screens_look_as_their_reference_pictures(self):
         update = os.environ.get("E2E_UPDATE_REFERENCES") == "1"
-        for width, names in PICTURED.items():
-            shots = os.path.join(self.work, f"w{width}-shots")
+        pictured = [(str(width), f"w{width}-shots", names) for width, names in PICTURED.items()]
+        pictured.append(("%dx%d" % DENSE_FRAME, "dense-shots", DENSE_PICTURED))
+        for width, shots, names in pictured:
             for name in names:
                 with self.subTest(width=width, screen=name):
-                    shot = os.path.join(shots, name + ".png")
+                    shot = os.path.join(self.work, shots, name + ".png")
                     reference = os.path.join(REFERENCES, f"{name}-{width}.png")
                     if update:
                         os.makedirs(REFERENCES, exist_ok=True)

@@ -18,6 +18,12 @@ from sitecase import (BROWSER, CATEGORY_01, CATEGORY_02, Image, MENU, REFERENCES
                       without_machine_lines)
 
 
+def canvas_size(page):
+    """The canvas's size on the page (CSS pixels) and what it holds (pixels)."""
+    return page.evaluate("(() => { const c = document.getElementById('canvas'), box = c.getBoundingClientRect();"
+                         " return {css: [box.width, box.height], pixels: [c.width, c.height]}; })()")
+
+
 class WebSite(SiteCase):
     def test_the_menu_comes_with_no_console_error_and_the_loading_line_goes(self):
         b, page = self.open_page()
@@ -62,8 +68,9 @@ class WebSite(SiteCase):
                                                    "text": why})
         self.assertEqual(page.errors, [])
 
-    # On a screen of twice the pixels too: the page's points are still the
-    # window's, whatever the canvas holds. The analytics name the card hit.
+    # On a screen of twice the pixels too, whose canvas holds twice the
+    # pixels each way: the page's points are still the window's. The
+    # analytics name the card hit.
     def test_a_click_and_a_touch_on_a_category_card_open_its_browser(self):
         cases = [  # how, device pixel ratio, the card, its gun type
             ("click", 1, CATEGORY_01, "0"),
@@ -76,6 +83,7 @@ class WebSite(SiteCase):
                 b, page = self.open_page(scale=scale)
                 self.wait_for_menu(page)
                 page.pump(0.3)
+                self.assertEqual(canvas_size(page), {"css": [1280, 720], "pixels": [1280 * scale, 720 * scale]})
                 if how == "click":
                     page.click(x, y)
                 else:
@@ -88,6 +96,48 @@ class WebSite(SiteCase):
                 self.assertEqual(scene_tops(page.events()).count(("push", BROWSER)), 1)
                 self.assertEqual([e["value"] for e in page.events() if e.get("event") == "typeSelected"], [gun_type])
                 self.assert_no_console_error(page)
+
+    # The window resized and the screen's pixel ratio changed under a
+    # running game (the ratio alone, too, as when the page moves to another
+    # screen): each time the canvas holds the window's CSS size in the
+    # screen's pixels, the frame is fitted into the new window and drawn over
+    # the whole fit (its far corner is no bar), and a click lands on the card
+    # under it.
+    def test_a_resized_window_and_a_new_pixel_ratio_keep_the_picture_and_the_touches(self):
+        if Image is None:
+            self.skipTest("no Pillow (Debian's python3-pil)")
+        steps = [  # window width, height, device pixel ratio
+            (1280, 720, 2),
+            (960, 720, 2),
+            (960, 720, 1.5),
+            (1600, 720, 1),
+        ]
+        b, page = self.open_page()
+        self.wait_for_menu(page)
+        for step, (width, height, scale) in enumerate(steps):
+            with self.subTest(width=width, height=height, scale=scale):
+                page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                          deviceScaleFactor=scale, mobile=False)
+                want = {"css": [width, height], "pixels": [round(width * scale), round(height * scale)]}
+                page.wait_for(lambda: canvas_size(page) == want, 5, "the canvas resized")
+                page.pump(0.3)
+                fit = min(width / 1280, height / 720)
+                left, top = (width - 1280 * fit) / 2, (height - 720 * fit) / 2
+                shot = os.path.join(self.work, "resized-%d.png" % step)
+                page.screenshot(shot)
+                with Image.open(shot) as picture:
+                    self.assertEqual(picture.size, tuple(want["pixels"]))
+                    # The menu's far corner, inside the fit: drawn, not left black.
+                    corner = picture.convert("L").crop((
+                        round((left + 1280 * fit * 0.75) * scale), round((top + 720 * fit * 0.75) * scale),
+                        round((left + 1280 * fit) * scale) - 1, round((top + 720 * fit) * scale) - 1))
+                    self.assertGreater(corner.getextrema()[1], 40, "the fit's far corner is black")
+                x, y = CATEGORY_01
+                self.scene_after(page, ("push", BROWSER), lambda: page.click(left + x * fit, top + y * fit))
+                page.pump(0.3)
+                self.scene_after(page, ("pop", MENU), lambda: page.key("Escape", "Escape", 27))
+                page.pump(0.3)
+        self.assert_no_console_error(page)
 
     # Two fingers on two cards, lifted together: the first opens its browser,
     # the second's lift is withheld, as the desktop host plays it.
@@ -160,13 +210,14 @@ class WebSite(SiteCase):
     # The e2e layouts script as far as its range picture at each width the
     # desktop has reference pictures for, the window that width; and once on
     # a screen of twice the pixels, whose canvas (and so the game's own
-    # pictures) has twice the pixels each way. The range then stays on show
-    # for the canvas's own picture.
-    PICTURE_SIZES = [  # width, height, device pixel ratio
-        (1280, 720, 1),
-        (960, 720, 1),
-        (1560, 720, 1),
-        (1280, 720, 2),
+    # pictures) has twice the pixels each way, held to the desktop's
+    # pictures of a frame that size. The range then stays on show for the
+    # canvas's own picture.
+    PICTURE_SIZES = [  # width, height, device pixel ratio, the reference pictures' suffix
+        (1280, 720, 1, "1280"),
+        (960, 720, 1, "960"),
+        (1560, 720, 1, "1560"),
+        (1280, 720, 2, "2560x1440"),
     ]
 
     def test_menu_browser_and_range_pictures_match_the_desktops(self):
@@ -174,11 +225,11 @@ class WebSite(SiteCase):
             self.skipTest("no Pillow (Debian's python3-pil)")
         with open(os.path.join(ROOT, "tests", "e2e", "scripts", "layouts.script"), encoding="utf-8") as f:
             template = f.read()
-        for width, height, scale in self.PICTURE_SIZES:
+        for width, height, scale, references in self.PICTURE_SIZES:
             with self.subTest(width=width, height=height, scale=scale):
-                self.check_pictures(template, width, height, scale)
+                self.check_pictures(template, width, height, scale, references)
 
-    def check_pictures(self, template, width, height, scale):
+    def check_pictures(self, template, width, height, scale, references):
         lines = template.replace("{next_page_x}", str(width - 60)).splitlines()
         end = next(i for i, line in enumerate(lines) if line.split("#")[0].split() == ["screenshot", "range"])
         name = "layouts-%dx%d@%d.script" % (width, height, scale)
@@ -195,10 +246,12 @@ class WebSite(SiteCase):
             path = os.path.join(self.work, "web-%s-%dx%d@%d.png" % (picture, width, height, scale))
             with open(path, "wb") as out:
                 out.write(page.read_file("/screenshots/%s.png" % picture))
-            share = picture_difference(path, os.path.join(REFERENCES, "%s-%d.png" % (picture, width)))
+            with Image.open(path) as shot:
+                self.assertEqual(shot.size, (width * scale, height * scale), picture)
+            share = picture_difference(path, os.path.join(REFERENCES, "%s-%s.png" % (picture, references)))
             self.assertLessEqual(share, SHARE_TOLERANCE, "%s: %.4f of the pixels differ" % (picture, share))
         # What the canvas shows is that picture too.
-        share = picture_difference(canvas, os.path.join(REFERENCES, "range-%d.png" % width))
+        share = picture_difference(canvas, os.path.join(REFERENCES, "range-%s.png" % references))
         self.assertLessEqual(share, SHARE_TOLERANCE, "the canvas: %.4f of the pixels differ" % share)
 
 if __name__ == "__main__":

@@ -100,11 +100,12 @@ void WebHost::launch() {
   // The canvas gets SDL's software renderer, the drawing the desktop's
   // off-screen runs and reference pictures use.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  // SDL's page window sizes its canvas in device pixels on a screen of more
-  // pixels than points, but its software picture in points, which then
-  // fills only a corner of the canvas. A canvas of points is one picture
-  // the browser scales to the screen, as it scales the rest of the page.
-  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
+  // The page's window is a high-density window as the desktop's is: its
+  // size (and the browser's input) in CSS pixels, the canvas and the
+  // surface drawn into in the screen's own pixels (the library prefix's SDL
+  // sizes the surface so), and the renderer fits the frame into the window
+  // and scales once more to those pixels: sharp on a phone or a retina
+  // screen, and a script's points mean the same at any pixel ratio.
   _display = makeWindowDisplay(*_view, kViewName, scripted());
   director->setRenderer(_display->renderer());
 

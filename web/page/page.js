@@ -60,6 +60,22 @@
     kinds.forEach(function (kind) { window.addEventListener(kind, resume, true); });
   }
 
+  // SDL sizes the canvas to the window at the window's resize events; a new
+  // pixel ratio alone (the page moved to a screen of another density) is no
+  // resize to every browser, nor always a change of the resolution's media
+  // query (not under the developer tools' emulation), so each animation
+  // frame looks, and a new ratio is made a resize.
+  function watchPixelRatio() {
+    var ratio = window.devicePixelRatio;
+    (function look() {
+      if (window.devicePixelRatio !== ratio) {
+        ratio = window.devicePixelRatio;
+        window.dispatchEvent(new Event('resize'));
+      }
+      requestAnimationFrame(look);
+    })();
+  }
+
   function hookPage() {
     document.addEventListener('visibilitychange', function () {
       if (!Module.calledRun) return;
@@ -76,6 +92,7 @@
         history.pushState({ gunsim: true }, '');
       }
     });
+    watchPixelRatio();
     resumeSoundAtFirstGesture();
   }
 
