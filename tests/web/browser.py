@@ -124,6 +124,13 @@ class Page:
             except websocket.WebSocketTimeoutException:
                 pass
 
+    def wait_for_event(self, method, timeout):
+        """The first event `method` that came (enabled by its domain), waiting for it."""
+        def found():
+            return next((m for m in self._events if m["method"] == method), None)
+        self.wait_for(lambda: found() is not None, timeout, method)
+        return found()
+
     def evaluate(self, expression):
         result = self.send("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
         if "exceptionDetails" in result:

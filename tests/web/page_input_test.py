@@ -13,7 +13,7 @@ import json
 import tempfile
 import unittest
 
-from sitecase import BROWSER, CATEGORY_01, MENU, SiteCase, run_desktop, scene_tops
+from sitecase import BROWSER, CATEGORY_01, MENU, SiteCase, run_desktop, scene_tops, start_browser
 
 RANGE = "Gun"
 # On the first pistol's range: on the gun, clear of every button.
@@ -39,6 +39,24 @@ window.sayHidden = function (hidden) {
   document.dispatchEvent(new Event('visibilitychange'));
 };
 """
+
+# Goes back in the history from the animation frame after the game's first,
+# and keeps the game's frame count at each back the page hears.
+BACK_AT_FIRST_FRAME = """
+window.backsAtFrame = [];
+window.addEventListener('popstate', () => window.backsAtFrame.push(window.Module.gunsimFrames || 0));
+(function backAfterFirstFrame() {
+  requestAnimationFrame(() => {
+    if (window.Module && window.Module.gunsimFrames >= 1) history.back(); else backAfterFirstFrame();
+  });
+})();
+"""
+
+
+def history_back(page):
+    """The browser's back button: the history entry before the current one."""
+    history = page.send("Page.getNavigationHistory")
+    page.send("Page.navigateToHistoryEntry", entryId=history["entries"][history["currentIndex"] - 1]["id"])
 
 
 def game_events_after_menu(lines):
@@ -105,10 +123,6 @@ class PageInput(SiteCase):
         def escape(page):
             page.key("Escape", "Escape", 27)
 
-        def history_back(page):
-            history = page.send("Page.getNavigationHistory")
-            page.send("Page.navigateToHistoryEntry", entryId=history["entries"][history["currentIndex"] - 1]["id"])
-
         for name, press in (("Escape", escape), ("the browser's back", history_back)):
             with self.subTest(name):
                 b, page = self.open_menu()
@@ -127,6 +141,57 @@ class PageInput(SiteCase):
                 page.pump(0.2)
                 self.assertEqual(game_events_after_menu(page.log_lines()), desktop)
                 self.assert_no_console_error(page)
+
+    # Until the game's first frame the page puts nothing in the history, so
+    # a back while the game's code is still coming leaves the page, as it
+    # leaves any page still loading, and no back is taken unseen. From the
+    # first frame the back is the back key: one on the preload screen, which
+    # has none, changes nothing there and its entry is put back, and the
+    # menu's back key then leaves the game, as on the desktop.
+    def test_the_browsers_back_while_the_game_loads(self):
+        def entries(page):
+            history = page.send("Page.getNavigationHistory")
+            return [entry["url"] for entry in history["entries"]], history["currentIndex"]
+
+        with self.subTest("before the first frame"):
+            b = start_browser(self)
+            page = b.new_page()
+            blank, _ = entries(page)
+            page.send("Fetch.enable", patterns=[{"urlPattern": "*gunsim.wasm"}])
+            page.navigate(self.base + "index.html")
+            page.wait_for_event("Fetch.requestPaused", 30)
+            page.pump(0.2)
+            site = blank + [self.base + "index.html"]
+            self.assertEqual(entries(page), (site, 1))
+            history_back(page)
+
+            def left():
+                try:
+                    return entries(page) == (site, 0)
+                except RuntimeError:  # between the two documents
+                    return False
+            page.wait_for(left, 10, "the page before")
+            self.assertEqual(page.log_lines(), [])
+
+        with self.subTest("on the preload screen"):
+            desktop = game_events_after_menu(run_desktop("key back\nwait 30\nkey back\nwait 30\n",
+                                                         tempfile.mkdtemp(dir=self.work), seed=1))
+            self.assertIn({"type": "exit"}, desktop)
+            b, page = self.open_page(before_load=BACK_AT_FIRST_FRAME)
+            self.wait_for_menu(page)
+            page.pump(0.3)
+            backs = page.evaluate("window.backsAtFrame")
+            menu = next(e["frame"] for e in page.events() if e["type"] == "scene" and e["top"] == MENU)
+            self.assertEqual(len(backs), 1)
+            self.assertLess(backs[0], menu, "the back came after the preload")
+            urls, current = entries(page)
+            self.assertEqual((urls[1:], current), ([self.base + "index.html"] * 2, 2))
+            history_back(page)
+            page.wait_for(lambda: page.evaluate("window.gunsimDone === true"), 10, "the game's end")
+            page.pump(0.2)
+            self.assertEqual(scene_tops(page.events()), [("run", "Preload"), ("replace", MENU)])
+            self.assertEqual(game_events_after_menu(page.log_lines()), desktop)
+            self.assert_no_console_error(page)
 
     # --- the page hidden and shown ---
 

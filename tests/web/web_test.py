@@ -51,22 +51,45 @@ class WebSite(SiteCase):
         offered = page.evaluate("fetch(document.getElementById('event-log').href).then(r => r.text())")
         self.assertEqual(offered.splitlines(), page.log_lines())
 
-    # A script naming a gun the catalogue lacks: the launch is refused, the
-    # page says why, and its log is what the desktop host writes on standard
-    # output (the start-up's lines, then the refusal).
-    def test_a_refused_launch_logs_what_the_desktop_host_logs(self):
-        script = "gun 99:01\nwait 10\n"
-        status, desktop = run_desktop_on_stdout(script, tempfile.mkdtemp(dir=self.work), seed=1)
-        self.assertEqual(status, 2)
-        b, page = self.open_page("?script=%s&seed=1" % self.site_script("refused.script", text=script))
-        page.wait_for(lambda: page.evaluate("window.gunsimFailure !== undefined"), 30, "the refusal")
-        page.pump(0.2)
-        why = "--gun 99:01: no category 99 in the catalogue"
-        self.assertEqual(page.evaluate("window.gunsimFailure"), why)
-        self.assertEqual(without_machine_lines(page.log_lines()), without_machine_lines(desktop))
-        self.assertEqual(json.loads(desktop[-1]), {"frame": 0, "type": "log", "tag": "gunsim", "priority": "error",
-                                                   "text": why})
-        self.assertEqual(page.errors, [])
+    # Runs that fail: the page says why, its log is what the desktop host
+    # writes on standard output, and the whole of it is offered as a
+    # download, as a run that ends well offers it. A launch refused (a gun
+    # the catalogue lacks) ends in the refusal after the start-up's lines; a
+    # script that fails part way (a member no screen has) ends in the closing
+    # lines of the game's teardown; a script the host cannot read is refused
+    # before the log is opened, which stays empty.
+    def test_a_failed_run_logs_what_the_desktop_host_logs_and_offers_it(self):
+        refusal = {"frame": 0, "type": "log", "tag": "gunsim", "priority": "error",
+                   "text": "--gun 99:01: no category 99 in the catalogue"}
+        cases = [  # name, script, why (the script's name in it), the log's last line
+            ("refused", "gun 99:01\nwait 10\n", refusal["text"], refusal),
+            ("part-way", "wait 40\ntap-member no_such_member\nwait 10\n",
+             "{script}:2: tap-member: no shown node number 1 bound as 'no_such_member' in the running scene",
+             {"type": "log", "text": "~ChooseGunType"}),
+            ("unreadable", "wait 10\nfly 3\n", "{script}:2: unknown command 'fly'", None),
+        ]
+        for name, script, why, last in cases:
+            with self.subTest(name):
+                status, desktop = run_desktop_on_stdout(script, tempfile.mkdtemp(dir=self.work), seed=1)
+                self.assertEqual(status, 2)
+                site_script = self.site_script("failing-%s.script" % name, text=script)
+                b, page = self.open_page("?script=%s&seed=1" % site_script)
+                page.wait_for(lambda: page.evaluate("window.gunsimFailure !== undefined"), 30, "the failure")
+                page.pump(0.2)
+                why = why.format(script="/script/" + os.path.basename(site_script))
+                self.assertEqual(page.evaluate("window.gunsimFailure"), why)
+                self.assertEqual(page.evaluate("document.getElementById('status').firstChild.textContent"),
+                                 "The game could not go on: %s. " % why)
+                lines = page.log_lines()
+                self.assertEqual(without_machine_lines(lines), without_machine_lines(desktop))
+                if last is None:
+                    self.assertEqual(lines, [])
+                else:
+                    self.assertLessEqual(last.items(), json.loads(lines[-1]).items())
+                self.assertEqual(page.evaluate("document.getElementById('event-log').download"), "events.jsonl")
+                offered = page.evaluate("fetch(document.getElementById('event-log').href).then(r => r.text())")
+                self.assertEqual(offered.splitlines(), lines)
+                self.assertEqual(page.errors, [])
 
     # On a screen of twice the pixels too, whose canvas holds twice the
     # pixels each way: the page's points are still the window's. The

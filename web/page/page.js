@@ -10,9 +10,14 @@
   // Milliseconds from navigation to the game's first frame and to the menu.
   var times = window.gunsimTimes = {};
 
-  function say(html) { status.innerHTML = html; }
+  // As text: what is said may hold the query's own words (a script's name).
+  function say(text) { status.textContent = text; }
 
+  // Every run that ends, well or not, offers its whole log, the lines of
+  // its end included; the link is made again when more lines came since.
   function offerLog() {
+    var old = document.getElementById('event-log');
+    if (old) URL.revokeObjectURL(old.href);
     var blob = new Blob([eventLog.join('\n') + (eventLog.length ? '\n' : '')], { type: 'application/x-ndjson' });
     var link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
@@ -60,6 +65,29 @@
     kinds.forEach(function (kind) { window.addEventListener(kind, resume, true); });
   }
 
+  // One entry of our own in the history once the game can take the back
+  // key (its first frame): the back button then comes to the game as the
+  // phone's back key, and the entry is put back for the next one. Until
+  // then there is none, so a back while the game loads leaves the page as
+  // it leaves any page still loading, rather than taking the entry away
+  // unseen and with it the back key of the game that then comes.
+  var backEntry = false;
+  function holdBackButton() {
+    if (backEntry) return;
+    backEntry = true;
+    history.pushState({ gunsim: true }, '');
+  }
+
+  function onBackButton() {
+    if (!backEntry) return;
+    if (Module.calledRun && Module._gunsim_running()) {
+      Module._gunsim_page_back();
+      history.pushState({ gunsim: true }, '');
+    } else {
+      backEntry = false;
+    }
+  }
+
   // SDL sizes the canvas to the window at the window's resize events; a new
   // pixel ratio alone (the page moved to a screen of another density) is no
   // resize to every browser, nor always a change of the resolution's media
@@ -83,17 +111,16 @@
       if (document.hidden) Module.gunsimSaveNow('hidden');
     });
     window.addEventListener('pagehide', function () { if (Module.gunsimSaveNow) Module.gunsimSaveNow('unload'); });
-    // One entry of our own in the history: the back button comes to us as
-    // the phone's back key, and the entry is put back for the next one.
-    history.pushState({ gunsim: true }, '');
-    window.addEventListener('popstate', function () {
-      if (Module.calledRun && Module._gunsim_running()) {
-        Module._gunsim_page_back();
-        history.pushState({ gunsim: true }, '');
-      }
-    });
+    window.addEventListener('popstate', onBackButton);
     watchPixelRatio();
     resumeSoundAtFirstGesture();
+  }
+
+  // The status line at a run's end says how it ended, beside its log.
+  var failure = null;
+  function sayEnded() {
+    say(failure === null ? 'The game has ended. ' : 'The game could not go on: ' + failure.replace(/\.$/, '') + '. ');
+    status.appendChild(offerLog());
   }
 
   var Module = window.Module = {
@@ -112,6 +139,7 @@
     gunsimFirstFrame: function () {
       times.firstFrame = performance.now();
       say('');
+      holdBackButton();
     },
     gunsimBridgeEvent: function (json) {
       var event = JSON.parse(json);
@@ -121,13 +149,15 @@
       if (event.type === 'vibrate' && touched && typeof navigator.vibrate === 'function') navigator.vibrate(event.length);
     },
     gunsimEnded: function () {
-      say('The game has ended. ');
-      status.appendChild(offerLog());
+      sayEnded();
       window.gunsimDone = true;
     },
+    // A launch refused, or a run that failed part way: then (or at once,
+    // for a refusal) the game is taken down, its closing lines logged.
     gunsimFailed: function (what) {
       window.gunsimFailure = what;
-      say('The game could not go on: ' + what);
+      failure = what;
+      sayEnded();
     },
     eventLog: eventLog,
   };
