@@ -96,7 +96,9 @@ std::optional<FileRange> readFileRange(const std::string& path, uint64_t offset,
     }
   } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   const int fd = file.fd;
-  struct stat st {};
+  // Filled only when sized: clearing it for every range read cost as much as
+  // the rest of the read's own bookkeeping.
+  struct stat st;
   if (fd < 0 || (sized && ::fstat(fd, &st) != 0)) {
     logAt(LogPriority::Error, "FILES", "cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
     return std::nullopt;
@@ -106,7 +108,7 @@ std::optional<FileRange> readFileRange(const std::string& path, uint64_t offset,
     return std::nullopt;
   }
   FileRange range;
-  range.fileSize = static_cast<uint64_t>(st.st_size);
+  range.fileSize = sized ? static_cast<uint64_t>(st.st_size) : 0;
   if ((sized && offset >= range.fileSize) || length == 0) return range;
   const size_t want = sized ? static_cast<size_t>(std::min<uint64_t>(length, range.fileSize - offset)) : length;
   auto* bytes = static_cast<uint8_t*>(std::malloc(want));
