@@ -18,7 +18,7 @@ size_t BigFile::bigfilefloors_size = 0;
 std::string BigFile::_packname;
 std::string BigFile::_fallbackPackname = BigFile::kDefaultFallbackPackageName;
 std::string BigFile::_writablePath;
-ByName<BigFile::NameRecord> BigFile::memBuffers;
+ByName<BigFile::NameRecord> BigFile::memBufferData;
 
 namespace bigfile_detail {
 std::recursive_mutex& archiveReadMutex() {
@@ -79,16 +79,20 @@ std::string BigFile::getFallbackPackageName() {
   return _fallbackPackname;
 }
 
+unsigned long BigFile::CachedLengths::operator[](std::string_view name) const {
+  const auto it = memBufferData.find(name);
+  return it == memBufferData.end() ? 0 : it->second.length;
+}
+
 unsigned long BigFile::cachedLength(const std::string& name) {
   ArchiveReadLock lock(archiveReadMutex());
-  const auto it = memBuffers.find(name);
-  return it == memBuffers.end() ? 0 : it->second.length;
+  return memBufferSize[name];
 }
 
 // The converted entries belong to the index, which stays loaded.
 void BigFile::clearReadCacheForTests() {
   ArchiveReadLock lock(archiveReadMutex());
-  for (auto& [name, record] : memBuffers) {
+  for (auto& [name, record] : memBufferData) {
     record.bytes.reset();
     record.length = 0;
   }
@@ -108,5 +112,5 @@ void BigFile::resetForTests() {
   _packname.clear();
   _fallbackPackname = kDefaultFallbackPackageName;
   _writablePath.clear();
-  memBuffers.clear();
+  memBufferData.clear();
 }

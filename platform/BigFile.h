@@ -160,6 +160,15 @@ class BigFile : private ge::Ref {
   static std::string _packname;
   static std::string _fallbackPackname;
   static std::string _writablePath;
-  // The read cache and the converted entries, keyed by the name asked for.
-  static bigfile_detail::ByName<NameRecord> memBuffers;
+  // The read cache, keyed by the name asked for. A name's record holds its
+  // deciphered contents with their length, and its converted entries, so a
+  // read finds all of it with one look-up.
+  static bigfile_detail::ByName<NameRecord> memBufferData;
+  // The read cache's lengths by name, read through memBufferData rather than
+  // kept in a second map that every read would look up again. A missing
+  // name reads as 0: not loaded yet.
+  struct CachedLengths {
+    unsigned long operator[](std::string_view name) const;
+  };
+  static constexpr CachedLengths memBufferSize{};
 };

@@ -116,12 +116,12 @@ unsigned char* BigFile::readDataByName(const char* name, long* size, bool /*sync
 }
 
 BigFile::NameRecord* BigFile::findLocked(std::string_view name) {
-  const auto it = memBuffers.find(name);
-  return it == memBuffers.end() ? nullptr : &it->second;
+  const auto it = memBufferData.find(name);
+  return it == memBufferData.end() ? nullptr : &it->second;
 }
 
 BigFile::NameRecord& BigFile::recordLocked(std::string_view name, NameRecord* found) {
-  return found != nullptr ? *found : memBuffers.emplace(std::string(name), NameRecord{}).first->second;
+  return found != nullptr ? *found : memBufferData.emplace(std::string(name), NameRecord{}).first->second;
 }
 
 std::vector<IndexEntry>* BigFile::packageEntriesLocked(std::string_view name, NameRecord*& record) {
