@@ -10,15 +10,11 @@
 namespace ge {
 namespace {
 
-// Durations are floats summed frame by frame; an end missed by rounding alone
-// counts as reached, so that 60 steps of 1/60 s finish a 1 s action.
-double timeEpsilon(double duration) { return 1e-6 * std::max(1.0, duration); }
-
 // elapsed / duration in [0, 1], 1 for no duration or an end missed by
 // rounding alone. Inline: every running interval asks every frame.
 inline float progressAt(const FiniteTimeAction& action, double elapsed) {
   const float duration = action.getDuration();
-  if (duration <= 0 || elapsed + timeEpsilon(duration) >= duration) return 1.0f;
+  if (duration <= 0 || elapsed + action.getEndTolerance() >= duration) return 1.0f;
   return action.fractionOf(elapsed);
 }
 
@@ -73,7 +69,7 @@ bool ActionInterval::initWithDuration(float duration) {
   return true;
 }
 
-bool ActionInterval::isDone() const { return _elapsed + timeEpsilon(getDuration()) >= getDuration(); }
+bool ActionInterval::isDone() const { return _elapsed + getEndTolerance() >= getDuration(); }
 
 void ActionInterval::step(float dt) {
   if (_firstTick) {
@@ -270,6 +266,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
       a._parts.push_back({part, begin, end, length, inverseOf(length)});
       begin = end;
     }
+    a._count = static_cast<int>(a._parts.size());
     return a.initWithDuration(static_cast<float>(sum));
   });
 }
@@ -297,36 +294,48 @@ void Sequence::enter(int index) {
 }
 
 void Sequence::stop() {
-  if (_current >= 0 && _current < static_cast<int>(_parts.size())) _parts[_current].action->stop();
-  _current = static_cast<int>(_parts.size());
+  if (_current >= 0 && _current < _count) _parts[_current].action->stop();
+  _current = _count;
   ActionInterval::stop();
 }
 
 void Sequence::update(float t) {
-  const int count = static_cast<int>(_parts.size());
-  if (_current >= count) return;
+  if (_current >= _count) return;
   if (_current < 0) {
     _current = 0;
-    if (count == 0) return;
+    if (_count == 0) return;
     enter(0);
   }
   const double duration = getDuration();
   const double now = t >= 1 ? duration : static_cast<double>(t) * duration;
-  const double epsilon = timeEpsilon(duration);
-  // Each part reached by `now` ends on this frame (instant parts included),
-  // then the next one starts and is brought to its own time.
-  while (_target) {
+  const double epsilon = getEndTolerance();
+  if (!_target) return;
+  const Part& part = _running;
+  // Most frames fall inside the running part. That part's update is the
+  // last thing such a frame does, so nothing it needs is kept past a call.
+  if (t < 1 && now + epsilon < part.end) {
+    part.action->update(part.length <= 0 ? 1.0f : timeFraction(now - part.begin, part.length, part.inverseLength));
+    return;
+  }
+  endReachedParts(t, now, epsilon);
+}
+
+void Sequence::endReachedParts(float t, double now, double epsilon) {
+  // The running part is reached by `now`. Each part reached ends on this
+  // frame (instant parts included), then the next one starts and is brought
+  // to its own time.
+  for (bool reached = true; _target;) {
     const Part& part = _running;
-    const bool reached = t >= 1 || now + epsilon >= part.end;
     part.action->update(reached || part.length <= 0 ? 1.0f
                                                     : timeFraction(now - part.begin, part.length, part.inverseLength));
     if (!_target || !reached) return;  // stopped from inside the part, or still running
     part.action->stop();
-    if (_current + 1 == count) {
-      _current = count;
+    if (_current + 1 == _count) {
+      _current = _count;
       return;
     }
     enter(_current + 1);
+    reached = t >= 1 || now + epsilon >= _running.end;
   }
 }
 
@@ -366,7 +375,7 @@ void Spawn::stop() {
 void Spawn::update(float t) {
   const double duration = getDuration();
   const double now = t >= 1 ? duration : static_cast<double>(t) * duration;
-  const double epsilon = timeEpsilon(duration);
+  const double epsilon = getEndTolerance();
   for (size_t i = 0; i < _actions.size() && _target; ++i) {
     if (_finished[i]) continue;
     FiniteTimeAction* part = _actions[i];
@@ -419,7 +428,7 @@ void Repeat::update(float t) {
   const double length = _inner->getDuration();
   const double duration = getDuration();
   const double now = t >= 1 ? duration : static_cast<double>(t) * duration;
-  const double epsilon = timeEpsilon(duration);
+  const double epsilon = getEndTolerance();
   while (_target) {
     const double begin = _total * length;
     const bool last = _total + 1 == _times;

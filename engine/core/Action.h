@@ -11,6 +11,7 @@
 // belongs to one composite. clone() copies deeply, so one action can be the
 // template for many nodes.
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -56,14 +57,21 @@ class FiniteTimeAction : public Action {
   void setDuration(float d) {
     _duration = d;
     _inverseDuration = inverseOf(d);
+    _endTolerance = 1e-6 * std::max(1.0, static_cast<double>(d));
   }
   // The fraction of a positive duration that `seconds` make, in [0, 1]: what
   // seconds / duration rounds to as a float, without dividing.
   float fractionOf(double seconds) const { return timeFraction(seconds, _duration, _inverseDuration); }
+  // Durations are floats summed frame by frame; an end missed by no more
+  // than this, by rounding alone, counts as reached, so that 60 steps of
+  // 1/60 s finish a 1 s action.
+  double getEndTolerance() const { return _endTolerance; }
 
  private:
   float _duration = 0;
-  double _inverseDuration = 0;  // kept with the duration: every step needs it
+  // Kept with the duration: every step needs them.
+  double _inverseDuration = 0;
+  double _endTolerance = 0;
 };
 
 class ActionInterval : public FiniteTimeAction {
@@ -208,10 +216,12 @@ class Sequence : public ActionInterval {
     double begin = 0, end = 0, length = 0, inverseLength = 0;
   };
   void enter(int index);
+  void endReachedParts(float t, double now, double epsilon);
   std::vector<Part> _parts;
   // A copy of the running part: a frame reads this and not the list.
   Part _running;
   int _current = -1;
+  int _count = 0;  // _parts.size(), which a frame would otherwise divide out
 };
 // Runs its actions together; lasts as long as the longest.
 class Spawn : public ActionInterval {

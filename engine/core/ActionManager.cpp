@@ -47,6 +47,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
   std::vector<RefPtr<Action>> actions = std::move(_elements[slot].actions);
   kill(slot);
   for (RefPtr<Action>& action : actions) action->stop();
+  for (RefPtr<Action>& action : actions) let(action);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -116,7 +117,7 @@ void ActionManager::update(float dt) {
 namespace {
 // What a step reads of an action or a node lies in its first 192 bytes.
 // Asking for a line never faults, so a null object costs nothing.
-void prefetchObject(const void* object) {
+[[gnu::always_inline]] inline void prefetchObject(const void* object) {
   const auto address = reinterpret_cast<uintptr_t>(object);
   __builtin_prefetch(object);
   __builtin_prefetch(reinterpret_cast<const void*>(address + 64));
@@ -148,12 +149,17 @@ void ActionManager::stepLone(size_t slot, float dt) {
   // Nothing runs before the only action in this step, so it needs no
   // snapshot and no check that it is still there. The target and the action
   // are held for the step: the action may remove its node from the tree
-  // (RemoveSelf) or stop every action of it.
+  // (RemoveSelf) or stop every action of it. The action is held by the list
+  // that runs it, and only if it leaves the list during the step by the
+  // reference the list gave up (see `let`), which goes at the end of the step.
   Node* target = const_cast<Node*>(_elements[slot].target);
   const RefPtr<Node> keepTarget(target);
-  const RefPtr<Action> action(const_cast<Action*>(_elements[slot].first));
+  Action* action = const_cast<Action*>(_elements[slot].first);
+  _stepping = action;
   action->step(dt);
-  if (action->isDone()) finish(slot, target, action.get());
+  if (action->isDone()) finish(slot, target, action);
+  _stepping = nullptr;
+  if (_leftWhileStepping) _leftWhileStepping.reset();
 }
 
 void ActionManager::updateSlot(size_t slot, float dt, std::vector<RefPtr<Action>>& snapshot) {
@@ -198,10 +204,19 @@ const ActionManager::Element* ActionManager::find(const Node* target) const {
   return it == _slots.end() ? nullptr : &_elements[it->second];
 }
 
+void ActionManager::let(RefPtr<Action>& action) {
+  if (action == _stepping) {
+    _leftWhileStepping = std::move(action);
+  } else {
+    action.reset();
+  }
+}
+
 bool ActionManager::detach(Action* action, Element& element) {
   auto& list = element.actions;
   auto it = std::find(list.begin(), list.end(), action);
   if (it == list.end()) return false;
+  let(*it);
   list.erase(it);
   element.first = list.empty() ? nullptr : list.front().get();
   return true;
@@ -211,6 +226,7 @@ void ActionManager::kill(size_t slot) {
   Element& element = _elements[slot];
   _slots.erase(element.target);
   element.target = nullptr;
+  for (RefPtr<Action>& action : element.actions) let(action);
   element.actions.clear();
   element.first = nullptr;
   element.paused = false;

@@ -57,7 +57,7 @@ class ActionManager {
   // How many slots ahead of the step the frame looks: while it steps a slot
   // it asks for what the steps of the next kLookAhead slots will read.
   static constexpr size_t kLookAhead = 8;
-  void prefetchAhead(size_t slot) const;
+  [[gnu::always_inline]] inline void prefetchAhead(size_t slot) const;
   void stepLone(size_t slot, float dt);
   void updateSlot(size_t slot, float dt, std::vector<RefPtr<Action>>& snapshot);
   // The live element of the target stepped in `slot`, wherever it is now.
@@ -65,7 +65,10 @@ class ActionManager {
   // Takes a done action off its target and stops it, if nothing else did.
   void finish(size_t slot, const Node* target, Action* action);
   // Drops the action from the element's list (no stop); true when it was there.
-  static bool detach(Action* action, Element& element);
+  bool detach(Action* action, Element& element);
+  // Lets go of a reference a list held: at once, or at the end of the step
+  // for the action being stepped.
+  void let(RefPtr<Action>& action);
   // Empties the target's slot and forgets it; the slot stays until compaction.
   void kill(size_t slot);
   void eraseIfEmpty(size_t slot);
@@ -77,6 +80,10 @@ class ActionManager {
   // Reused between frames for the list of actions a target starts its step with.
   std::vector<RefPtr<Action>> _snapshot;
   bool _updating = false;
+  // The lone action being stepped, and the reference its list gave up if it
+  // left the list during its step.
+  const Action* _stepping = nullptr;
+  RefPtr<Action> _leftWhileStepping;
 };
 
 }  // namespace ge

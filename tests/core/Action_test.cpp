@@ -370,6 +370,46 @@ TEST_F(ActionOrderTest, TheActionLeftOnATargetIsTheOneStepped) {
   }
 }
 
+// Stops every action of its node, itself included, on its first step, and
+// goes on with the step; logs what it does and when it is destroyed.
+class LeavesOnItsStep : public Action {
+ public:
+  static LeavesOnItsStep* create(std::vector<std::string>* log) {
+    auto* action = createRef<LeavesOnItsStep>();
+    action->_log = log;
+    return action;
+  }
+  bool init() { return true; }
+  ~LeavesOnItsStep() override { _log->push_back("gone"); }
+  LeavesOnItsStep* clone() const override { return create(_log); }
+  bool isDone() const override { return false; }
+  void step(float) override {
+    _target->stopAllActions();
+    _log->push_back("stepped on after leaving");
+  }
+
+ private:
+  std::vector<std::string>* _log = nullptr;
+};
+
+// Nothing else holds it: it lives to the end of its own step, and no longer.
+TEST_F(ActionOrderTest, AnActionThatLeavesDuringItsStepIsReleasedAsTheStepEnds) {
+  using Names = std::vector<std::string>;
+  for (const bool withAnother : {false, true}) {
+    SCOPED_TRACE(withAnother ? "beside another action" : "alone on its node");
+    scene->removeAllChildren();
+    driver.step();
+    Node* n = Node::create();
+    scene->addChild(n);
+    n->runAction(LeavesOnItsStep::create(&log));
+    if (withAnother) n->runAction(CallFunc::create([] {}));
+    ticking("next");
+    AutoreleasePool::current().clear();
+    EXPECT_EQ(frame(), (Names{"stepped on after leaving", "gone", "next"}));
+    EXPECT_EQ(frame(), Names{"next"});
+  }
+}
+
 using ActionDeathTest = ActionTest;
 
 TEST_F(ActionDeathTest, RunningOneActionOnTwoNodesIsCaught) {
