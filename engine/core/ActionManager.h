@@ -57,8 +57,11 @@ class ActionManager {
   // How many slots ahead of the step the frame looks: while it steps a slot
   // it asks for what the steps of the next kLookAhead slots will read.
   static constexpr size_t kLookAhead = 8;
+  // Both are part of the frame's walk, once per target: forced inline, as a
+  // call there costs a node more than a tenth of its frame (and GCC drops a
+  // call whose only effect is a prefetch).
   [[gnu::always_inline]] inline void prefetchAhead(size_t slot) const;
-  void stepLone(size_t slot, float dt);
+  [[gnu::always_inline]] inline void stepLone(size_t slot, float dt);
   void updateSlot(size_t slot, float dt, std::vector<RefPtr<Action>>& snapshot);
   // The live element of the target stepped in `slot`, wherever it is now.
   Element* current(size_t slot, const Node* target);
