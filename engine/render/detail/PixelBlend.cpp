@@ -116,9 +116,12 @@ void drawRow(const RowKernels& kernels, const RowSource& source, Uint32* row, co
     std::memcpy(row + first, texelsAt(first), static_cast<size_t>(last - first + 1) * sizeof(Uint32));
     return;
   }
+  // Texels read where they lie need no scratch: the row goes to the loop
+  // in one call (a call's set-up is most of a short chunk's cost in a page).
+  const int chunk = run ? last - first + 1 : kChunk;
   Uint32 scratch[kChunk];
-  for (int i = first; i <= last; i += kChunk) {
-    const int count = std::min(kChunk, last - i + 1);
+  for (int i = first; i <= last; i += chunk) {
+    const int count = std::min(chunk, last - i + 1);
     const Uint32* shown = nullptr;
     if (run) {
       shown = texelsAt(i);

@@ -84,6 +84,28 @@ GE_SSE41_INLINE __m128i alphaLanes() { return _mm_set_epi16(255, 0, 0, 0, 255, 0
 // without a lane's overflow.
 GE_SSE41_INLINE __m128i div255(__m128i t) { return _mm_srli_epi16(_mm_avg_epu16(t, _mm_srli_epi16(t, 8)), 7); }
 
+#if defined(__wasm__)
+// The page's form: SDL copies an opaque pixel and leaves what is below a
+// clear one, which the weighing in 256ths gives exactly when the weight of
+// the one is 256 instead of 255: an opaque picture's weight, or a clear
+// one's rest. That takes four instructions a half where choosing lanes
+// afterwards takes WebAssembly's lane choice twice and an unsigned compare
+// (the compiler's form of testing an alpha for 255), several x86
+// instructions each.
+GE_SSE41_INLINE __m128i plainHalfExact(__m128i p, __m128i a, __m128i d) {
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i rest = _mm_sub_epi16(full, a);
+  const __m128i weight = _mm_sub_epi16(a, _mm_cmpeq_epi16(a, full));
+  const __m128i restWeight = _mm_sub_epi16(rest, _mm_cmpeq_epi16(rest, full));
+  const __m128i picture = _mm_srli_epi16(_mm_mullo_epi16(_mm_or_si128(p, alphaLanes()), weight), 8);
+  return _mm_add_epi16(picture, _mm_srli_epi16(_mm_mullo_epi16(d, restWeight), 8));
+}
+
+GE_SSE41_INLINE __m128i plain(__m128i p, __m128i d) {
+  const __m128i pLow = low(p), pHigh = high(p);
+  return _mm_packus_epi16(plainHalfExact(pLow, alphas(pLow), low(d)), plainHalfExact(pHigh, alphas(pHigh), high(d)));
+}
+#else
 // SDL's 256ths on two pixels' channels, `a` their alphas; the picture's
 // alpha counts as 255 in its own channel.
 GE_SSE41_INLINE __m128i plainHalf(__m128i p, __m128i a, __m128i d) {
@@ -100,6 +122,7 @@ GE_SSE41_INLINE __m128i plain(__m128i p, __m128i d) {
   const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaBits), clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
   return choose(clear, d, choose(opaque, p, mixed));
 }
+#endif
 
 GE_SSE41_INLINE __m128i tintedHalf(__m128i p, __m128i d, __m128i tint) {
   const __m128i tinted = div255(_mm_mullo_epi16(p, tint));  // its alpha lane: the faded alpha
@@ -145,9 +168,7 @@ GE_SSE41 void plainRow(const Uint32* picture, Uint32* below, int count) {
     return plain(p, d);
   };
   if (count < kWide) return overRow(picture, below, count, block);
-  int i = 0;
-  for (; i + 2 * kWide <= count; i += 2 * kWide) {
-    const __m128i p0 = load(picture + i), p1 = load(picture + i + kWide);
+  auto pair = [&](int i, __m128i p0, __m128i p1) GE_SSE41_LAMBDA {
     const __m128i all = _mm_and_si128(p0, p1), any = _mm_or_si128(p0, p1);
     if (allOf(all, alphaBits)) {
       store(below + i, p0), store(below + i + kWide, p1);
@@ -155,7 +176,26 @@ GE_SSE41 void plainRow(const Uint32* picture, Uint32* below, int count) {
       store(below + i, plain(p0, load(below + i)));
       store(below + i + kWide, plain(p1, load(below + i + kWide)));
     }
+  };
+  int i = 0;
+#if defined(__wasm__)
+  // A test and its branch cost the page more than they cost x86: a
+  // sprite's runs of clear or opaque pixels are tested sixteen at a time.
+  for (; i + 4 * kWide <= count; i += 4 * kWide) {
+    const __m128i p0 = load(picture + i), p1 = load(picture + i + kWide);
+    const __m128i p2 = load(picture + i + 2 * kWide), p3 = load(picture + i + 3 * kWide);
+    const __m128i all = _mm_and_si128(_mm_and_si128(p0, p1), _mm_and_si128(p2, p3));
+    const __m128i any = _mm_or_si128(_mm_or_si128(p0, p1), _mm_or_si128(p2, p3));
+    if (allOf(all, alphaBits)) {
+      store(below + i, p0), store(below + i + kWide, p1);
+      store(below + i + 2 * kWide, p2), store(below + i + 3 * kWide, p3);
+    } else if (!noneOf(any, alphaBits)) {
+      pair(i, p0, p1);
+      pair(i + 2 * kWide, p2, p3);
+    }
   }
+#endif
+  for (; i + 2 * kWide <= count; i += 2 * kWide) pair(i, load(picture + i), load(picture + i + kWide));
   if (i < count) overRow(picture + i, below + i, count - i, block);
 }
 
