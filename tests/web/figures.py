@@ -97,6 +97,17 @@ window.gunsimAnimationFrames = [];
 """
 
 
+def by_animation_frame(log):
+    """The log's callbacks taken together per animation frame (their one time
+    stamp): the page's own look at the pixel ratio runs in each beside the
+    game's. Each entry's end is its start plus all its callbacks' work."""
+    frames = {}
+    for start, end, stamp, ran in log:
+        first, work, _, frames_ran = frames.get(stamp, (start, 0.0, stamp, 0))
+        frames[stamp] = (min(first, start), work + end - start, stamp, frames_ran + ran)
+    return [(start, start + work, stamp, ran) for start, work, stamp, ran in sorted(frames.values(), key=lambda e: e[2])]
+
+
 def page_with_frame_log(b):
     page = b.new_page()
     page.send("Page.addScriptToEvaluateOnNewDocument", source=ANIMATION_FRAME_LOG)
@@ -115,7 +126,7 @@ def menu_pacing(base):
         page.pump(1.0)
         page.evaluate("window.gunsimAnimationFrames.length = 0")
         page.pump(3.0)
-        log = page.evaluate("window.gunsimAnimationFrames")
+        log = by_animation_frame(page.evaluate("window.gunsimAnimationFrames"))
     finally:
         b.close()
     span = (log[-1][2] - log[0][2]) / 1000
@@ -141,7 +152,7 @@ def web_range_frame(base):
         page = page_with_frame_log(b)
         page.navigate(base + "index.html?script=scripts/figures-range.script&seed=1")
         page.wait_for(lambda: page.evaluate("window.gunsimDone === true"), 300, "the range script's end")
-        log = page.evaluate("window.gunsimAnimationFrames")
+        log = by_animation_frame(page.evaluate("window.gunsimAnimationFrames"))
     finally:
         b.close()
     busy, frames, seen = 0.0, 0, 0

@@ -124,20 +124,20 @@ class WebSite(SiteCase):
     # running game (the ratio alone, too, as when the page moves to another
     # screen): each time the canvas holds the window's CSS size in the
     # screen's pixels, the frame is fitted into the new window and drawn over
-    # the whole fit (its far corner is no bar), and a click lands on the card
-    # under it.
+    # the whole fit (its far corner is no bar), and a click or a touch lands
+    # on the card under it.
     def test_a_resized_window_and_a_new_pixel_ratio_keep_the_picture_and_the_touches(self):
         if Image is None:
             self.skipTest("no Pillow (Debian's python3-pil)")
-        steps = [  # window width, height, device pixel ratio
-            (1280, 720, 2),
-            (960, 720, 2),
-            (960, 720, 1.5),
-            (1600, 720, 1),
+        steps = [  # window width, height, device pixel ratio, how the card is hit
+            (1280, 720, 2, "click"),
+            (960, 720, 2, "touch"),
+            (960, 720, 1.5, "click"),
+            (1600, 720, 1, "touch"),
         ]
         b, page = self.open_page()
         self.wait_for_menu(page)
-        for step, (width, height, scale) in enumerate(steps):
+        for step, (width, height, scale, how) in enumerate(steps):
             with self.subTest(width=width, height=height, scale=scale):
                 page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
                           deviceScaleFactor=scale, mobile=False)
@@ -155,8 +155,15 @@ class WebSite(SiteCase):
                         round((left + 1280 * fit * 0.75) * scale), round((top + 720 * fit * 0.75) * scale),
                         round((left + 1280 * fit) * scale) - 1, round((top + 720 * fit) * scale) - 1))
                     self.assertGreater(corner.getextrema()[1], 40, "the fit's far corner is black")
-                x, y = CATEGORY_01
-                self.scene_after(page, ("push", BROWSER), lambda: page.click(left + x * fit, top + y * fit))
+                x, y = left + CATEGORY_01[0] * fit, top + CATEGORY_01[1] * fit
+
+                def hit():
+                    if how == "click":
+                        page.click(x, y)
+                    else:
+                        page.touch("touchStart", [(0, x, y)])
+                        page.touch("touchEnd", [])
+                self.scene_after(page, ("push", BROWSER), hit)
                 page.pump(0.3)
                 self.scene_after(page, ("pop", MENU), lambda: page.key("Escape", "Escape", 27))
                 page.pump(0.3)
