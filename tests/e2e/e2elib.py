@@ -470,6 +470,32 @@ class VirtualDisplay:
     def start(self):
         if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
             return "Xvfb or xdotool is not installed (scripts/install-deps.sh installs them)"
+        # A server that named its display can still be gone before a client
+        # connects (seen once in a loaded run: the game found no X server);
+        # one more server is tried before the cases are given up.
+        why = None
+        for _ in range(2):
+            why = self._start_server()
+            if why is None:
+                why = self._await_client()
+                if why is None:
+                    return None
+                self.stop()
+        return why
+
+    def _await_client(self):
+        deadline = time.monotonic() + 10
+        while self.proc.poll() is None:
+            probe = subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=self.name),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+            if probe.returncode == 0:
+                return None
+            if time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
+        return f"the X server on {self.name} took no client"
+
+    def _start_server(self):
         read_end, write_end = os.pipe()
         try:
             proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
@@ -499,6 +525,7 @@ class VirtualDisplay:
         if self.proc is not None:
             self.proc.terminate()
             self.proc.wait(timeout=10)
+            self.proc = None
 
     def xdotool(self, *args):
         out = subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=self.name),
