@@ -77,7 +77,7 @@ void blendRow(const Uint32* picture, Uint32* below, int count, Blend blend) {
 
 // Most of an upright sprite is wholly opaque or wholly clear: SDL's blitter
 // copies or skips such pixels, and so does a block of them here.
-void plainRow(const Uint32* picture, Uint32* below, int count) {
+void plainRow(const Uint32* picture, Uint32* below, int count) noexcept {
   blendRow(picture, below, count, [](const Pixels& p, Pixels& d) {
     std::uint64_t pairs[kLanes / 2];
     std::memcpy(pairs, &p, sizeof pairs);
@@ -92,13 +92,13 @@ void plainRow(const Uint32* picture, Uint32* below, int count) {
   });
 }
 
-void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color tint) {
+void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color tint) noexcept {
   blendRow(picture, below, count, [tint](const Pixels& p, Pixels& d) { tintedOver(p, d, tint); });
 }
 
 // The colour weighed by its alpha, what is below by the rest, each product
 // divided by 255 and rounded down: tables make that four look-ups a pixel.
-void fillRow(Uint32* pixels, int count, SDL_Color color) {
+void fillRow(Uint32* pixels, int count, SDL_Color color) noexcept {
   auto mul = [](unsigned x, unsigned y) { return x * y / 255; };
   const unsigned a = color.a;
   std::uint8_t kept[256];
@@ -113,7 +113,7 @@ void fillRow(Uint32* pixels, int count, SDL_Color color) {
 }
 
 void gatherRow(const std::uint8_t* texels, int pitch, int, std::int64_t u, std::int64_t du, std::int64_t v,
-               std::int64_t dv, int count, Uint32* out) {
+               std::int64_t dv, int count, Uint32* out) noexcept {
   if (dv == 0) {
     const std::uint8_t* row = texels + (v >> 16) * pitch;
     for (int k = 0; k < count; ++k, u += du) std::memcpy(out + k, row + (u >> 16) * 4, sizeof(Uint32));
@@ -132,7 +132,7 @@ void planColumns(std::int64_t u0, std::int64_t du, int count, int, ColumnPlan& p
   plan.du = du;
 }
 
-void pickRow(const Uint32* row, const ColumnPlan& plan, Uint32* out) {
+void pickRow(const Uint32* row, const ColumnPlan& plan, Uint32* out) noexcept {
   gatherRow(reinterpret_cast<const std::uint8_t*>(row), 0, 0, plan.u0, plan.du, 0, 0, plan.count, out);
 }
 

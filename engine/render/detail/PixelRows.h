@@ -26,27 +26,30 @@ struct ColumnPlan {
   std::vector<Run> runs;
 };
 
+// The loops cannot throw, and say so: a browser build compiled with
+// exceptions otherwise calls each one through a JavaScript trampoline of
+// emscripten's that would catch what it threw (most of a short row's cost).
 struct RowKernels {
   const char* name;
   // SDL's blend of untinted ARGB picture pixels at full opacity over those
   // below, in place: weighed in 256ths, an opaque pixel copied, a clear one
   // leaving what is below.
-  void (*plain)(const Uint32* picture, Uint32* below, int count);
+  void (*plain)(const Uint32* picture, Uint32* below, int count) noexcept;
   // SDL's blend of tinted or see-through picture pixels: tint, opacity,
   // then the weighing, each product divided by 255 and rounded down.
-  void (*tinted)(const Uint32* picture, Uint32* below, int count, SDL_Color tint);
+  void (*tinted)(const Uint32* picture, Uint32* below, int count, SDL_Color tint) noexcept;
   // SDL's blended fill of `color` over the pixels.
-  void (*fill)(Uint32* pixels, int count, SDL_Color color);
+  void (*fill)(Uint32* pixels, int count, SDL_Color color) noexcept;
   // The texels a row walks: texel (u >> 16, v >> 16) of `texels` for the
   // k-th of `count` pixels, where u = u0 + k x du and v likewise; every one
   // inside the picture, so u, v < 2^31; pitch / 4 x rows < 2^31. Each row
   // has `rowTexels` texels that may be read from `texels` on.
   void (*gather)(const std::uint8_t* texels, int pitch, int rowTexels, std::int64_t u0, std::int64_t du,
-                 std::int64_t v0, std::int64_t dv, int count, Uint32* out);
+                 std::int64_t v0, std::int64_t dv, int count, Uint32* out) noexcept;
   // The texels of one picture row by a plan of its columns, made by
   // `planColumns` of the same set: out[k] is row[(u0 + k x du) >> 16].
   void (*planColumns)(std::int64_t u0, std::int64_t du, int count, int rowTexels, ColumnPlan& plan);
-  void (*pick)(const Uint32* row, const ColumnPlan& plan, Uint32* out);
+  void (*pick)(const Uint32* row, const ColumnPlan& plan, Uint32* out) noexcept;
 };
 
 // The portable loops: every processor runs them.

@@ -104,7 +104,7 @@ GE_AVX2_INLINE void overRow(const Uint32* picture, Uint32* below, int count, Ble
 
 // Most of an upright sprite is wholly opaque or wholly clear: copied, or
 // left without reading what is below.
-GE_AVX2 void plainRow(const Uint32* picture, Uint32* below, int count) {
+GE_AVX2 void plainRow(const Uint32* picture, Uint32* below, int count) noexcept {
   const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
   auto block = [alphaBits](__m256i p, Uint32* d) GE_AVX2_LAMBDA {
     const __m256i alpha = _mm256_and_si256(p, alphaBits);
@@ -126,12 +126,12 @@ GE_AVX2 void plainRow(const Uint32* picture, Uint32* below, int count) {
   if (!clear) store(below + lastAt, last);
 }
 
-GE_AVX2 void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color c) {
+GE_AVX2 void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color c) noexcept {
   const __m256i tint = _mm256_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b);
   overRow(picture, below, count, [tint](__m256i p, __m256i d) GE_AVX2_LAMBDA { return tinted(p, d, tint); });
 }
 
-GE_AVX2 void fillRow(Uint32* pixels, int count, SDL_Color c) {
+GE_AVX2 void fillRow(Uint32* pixels, int count, SDL_Color c) noexcept {
   auto mul = [](unsigned x, unsigned y) { return x * y / 255; };
   const __m256i added = _mm256_set1_epi32(static_cast<int>(Uint32{c.a} << 24 | mul(c.r, c.a) << 16 |
                                                           mul(c.g, c.a) << 8 | mul(c.b, c.a)));
@@ -155,7 +155,7 @@ GE_AVX2_INLINE __m256i lanes(std::int64_t start, std::int64_t step) {
 // shrunk, eight pixels show at most eight texels side by side: one load of
 // them, put in place, instead of a gather.
 GE_AVX2 void gatherRow(const std::uint8_t* texels, int pitch, int rowTexels, std::int64_t u0, std::int64_t du,
-                       std::int64_t v0, std::int64_t dv, int count, Uint32* out) {
+                       std::int64_t v0, std::int64_t dv, int count, Uint32* out) noexcept {
   const __m256i rowWords = _mm256_set1_epi32(pitch / 4);
   const auto* base = reinterpret_cast<const int*>(texels);
   if (count < kWide) {
@@ -239,7 +239,7 @@ GE_AVX2_INLINE void pickRun(const ColumnPlan::Run& run, const Uint32* controls, 
   if (run.to > last) store(out + lastAt, read(load(controls + last * kWide), firsts[last]));
 }
 
-GE_AVX2 void pickRow(const Uint32* row, const ColumnPlan& plan, Uint32* out) {
+GE_AVX2 void pickRow(const Uint32* row, const ColumnPlan& plan, Uint32* out) noexcept {
   const auto* base = reinterpret_cast<const int*>(row);
   // Held apart from the plan: the stores could otherwise be taken to change it.
   const auto* controls = reinterpret_cast<const Uint32*>(plan.words.data());

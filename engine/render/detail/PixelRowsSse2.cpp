@@ -82,7 +82,7 @@ GE_SSE2_INLINE void tail(const Uint32* picture, Uint32* below, int count, Blend 
   std::memcpy(below, d, count * sizeof(Uint32));
 }
 
-void plainRow(const Uint32* picture, Uint32* below, int count) {
+void plainRow(const Uint32* picture, Uint32* below, int count) noexcept {
   const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
   int i = 0;
   for (; i + 2 * kWide <= count; i += 2 * kWide) {
@@ -101,7 +101,7 @@ void plainRow(const Uint32* picture, Uint32* below, int count) {
   tail(picture + i, below + i, count - i, plain);
 }
 
-void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color c) {
+void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color c) noexcept {
   const __m128i tint = _mm_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b);
   auto blend = [tint](__m128i p, __m128i d) GE_SSE2_LAMBDA { return tinted(p, d, tint); };
   int i = 0;
@@ -109,7 +109,7 @@ void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color c) {
   tail(picture + i, below + i, count - i, blend);
 }
 
-void fillRow(Uint32* pixels, int count, SDL_Color c) {
+void fillRow(Uint32* pixels, int count, SDL_Color c) noexcept {
   auto mul = [](unsigned x, unsigned y) { return static_cast<int>(x * y / 255); };
   const __m128i added = _mm_set1_epi32(static_cast<int>(Uint32{c.a} << 24 | mul(c.r, c.a) << 16 |
                                                        mul(c.g, c.a) << 8 | mul(c.b, c.a)));

@@ -159,7 +159,7 @@ GE_SSE41_INLINE void overRow(const Uint32* picture, Uint32* below, int count, Bl
 
 // Most of an upright sprite is wholly opaque or wholly clear: copied, or
 // left without reading what is below.
-GE_SSE41 void plainRow(const Uint32* picture, Uint32* below, int count) {
+GE_SSE41 void plainRow(const Uint32* picture, Uint32* below, int count) noexcept {
   const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
   auto block = [alphaBits](__m128i p, __m128i d) GE_SSE41_LAMBDA {
     const __m128i alpha = _mm_and_si128(p, alphaBits);
@@ -199,12 +199,12 @@ GE_SSE41 void plainRow(const Uint32* picture, Uint32* below, int count) {
   if (i < count) overRow(picture + i, below + i, count - i, block);
 }
 
-GE_SSE41 void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color c) {
+GE_SSE41 void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color c) noexcept {
   const __m128i tint = _mm_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b);
   overRow(picture, below, count, [tint](__m128i p, __m128i d) GE_SSE41_LAMBDA { return tinted(p, d, tint); });
 }
 
-GE_SSE41 void fillRow(Uint32* pixels, int count, SDL_Color c) {
+GE_SSE41 void fillRow(Uint32* pixels, int count, SDL_Color c) noexcept {
   auto mul = [](unsigned x, unsigned y) { return x * y / 255; };
   const __m128i added = _mm_set1_epi32(static_cast<int>(Uint32{c.a} << 24 | mul(c.r, c.a) << 16 |
                                                        mul(c.g, c.a) << 8 | mul(c.b, c.a)));
@@ -233,7 +233,7 @@ GE_SSE41_INLINE __m128i readAt(const Uint32* base, __m128i index) {
 // Coordinates in 32-bit lanes: each lies in [0, 2^31), so sums that wrap
 // modulo 2^32 on the way still land on it.
 GE_SSE41 void gatherRow(const std::uint8_t* texels, int pitch, int rowTexels, std::int64_t u0, std::int64_t du,
-                        std::int64_t v0, std::int64_t dv, int count, Uint32* out) {
+                        std::int64_t v0, std::int64_t dv, int count, Uint32* out) noexcept {
   if (count < kWide) return portableRowKernels().gather(texels, pitch, rowTexels, u0, du, v0, dv, count, out);
   const auto* base = reinterpret_cast<const Uint32*>(texels);
   const __m128i rowWords = _mm_set1_epi32(pitch / 4);
@@ -297,7 +297,7 @@ GE_SSE41 void planColumns(std::int64_t u0, std::int64_t du, int count, int rowTe
   }
 }
 
-GE_SSE41 void pickRow(const Uint32* row, const ColumnPlan& plan, Uint32* out) {
+GE_SSE41 void pickRow(const Uint32* row, const ColumnPlan& plan, Uint32* out) noexcept {
   const int count = plan.count;
   const std::int32_t* columns = plan.words.data();
   if (count < kWide) {
