@@ -66,6 +66,7 @@ std::optional<IndexEntry> toEntry(const Json::Value& entry) {
   if (!start || !len || !tarfile || !type || !name) return std::nullopt;
   IndexEntry converted;
   converted.tarfile = std::move(*tarfile);
+  converted.safeTarfile = isSafeTarfile(converted.tarfile);
   converted.type = std::move(*type);
   converted.name = std::move(*name);
   converted.start = *start;

@@ -102,19 +102,24 @@ void BigFile::rc4_crypt(const char* key, unsigned char* data, unsigned long leng
 namespace bigfile_detail {
 
 std::optional<ArchiveKey> makeArchiveKey(std::string_view packName, std::string_view fileName) {
+  // Built where the caller holds it, neither cleared nor copied: every path
+  // returns this one object, made holding a key (a second returned object,
+  // even an empty one, made the compiler build the key aside and copy its
+  // 256 bytes over; an empty optional to start from has them cleared).
+  std::optional<ArchiveKey> key(std::in_place);
   const size_t length = packName.size() + fileName.size();
   if (length == 0 || length >= kKeyBufferSize) {
     ge::logAt(ge::LogPriority::Error, "ARCHIVE", "key for %.*s is %zu characters, not 1 to %zu",
               static_cast<int>(fileName.size()), fileName.data(), length, kKeyBufferSize - 1);
-    return std::nullopt;
+    key.reset();
+    return key;
   }
   if (packName.find('\0') != std::string_view::npos || fileName.find('\0') != std::string_view::npos) {
     // The key is a NUL-terminated text: an inner NUL would shorten it unseen.
     ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "key for a name with a NUL byte refused");
-    return std::nullopt;
+    key.reset();
+    return key;
   }
-  // Built where the caller holds it: the buffer is neither cleared nor copied.
-  std::optional<ArchiveKey> key(std::in_place);
   std::memcpy(key->text.data(), packName.data(), packName.size());
   std::memcpy(key->text.data() + packName.size(), fileName.data(), fileName.size());
   key->text[length] = '\0';

@@ -183,7 +183,7 @@ const unsigned char* BigFile::readPackageEntriesLocked(std::string_view name, Na
   if (!key) return nullptr;
   const int nameLength = static_cast<int>(name.size());
   for (IndexEntry& entry : entries) {
-    if (!isSafeTarfile(entry.tarfile)) {
+    if (!entry.safeTarfile) {
       ge::logAt(ge::LogPriority::Warn, "ARCHIVE", "archive name %s of %.*s refused", entry.tarfile.c_str(),
                 nameLength, name.data());
       continue;
@@ -247,7 +247,7 @@ namespace {
 const bigfile_detail::IndexEntry* firstPresent(const std::vector<IndexEntry>& entries) {
   auto* files = ge::FileUtils::getInstance();
   for (const IndexEntry& entry : entries) {
-    if (isSafeTarfile(entry.tarfile) && files->fullPathForFilename(entry.tarfile) != entry.tarfile) return &entry;
+    if (entry.safeTarfile && files->fullPathForFilename(entry.tarfile) != entry.tarfile) return &entry;
   }
   return nullptr;
 }

@@ -26,6 +26,8 @@ struct IndexEntry {
   bool fitsIn(size_t archiveSize) const;
   // Where tarfile lies; kept by the package index's entries between reads.
   ResolvedPath archive;
+  // isSafeTarfile(tarfile), decided once when the entry is converted.
+  bool safeTarfile = false;
 };
 
 // Parses deciphered index text (comments allowed). The document must be an
