@@ -180,19 +180,36 @@ GE_SSE41 void plainRow(const Uint32* picture, Uint32* below, int count) noexcept
   int i = 0;
 #if defined(__wasm__)
   // A test and its branch cost the page more than they cost x86: a
-  // sprite's runs of clear or opaque pixels are tested sixteen at a time.
-  for (; i + 4 * kWide <= count; i += 4 * kWide) {
-    const __m128i p0 = load(picture + i), p1 = load(picture + i + kWide);
-    const __m128i p2 = load(picture + i + 2 * kWide), p3 = load(picture + i + 3 * kWide);
-    const __m128i all = _mm_and_si128(_mm_and_si128(p0, p1), _mm_and_si128(p2, p3));
-    const __m128i any = _mm_or_si128(_mm_or_si128(p0, p1), _mm_or_si128(p2, p3));
+  // sprite's runs of clear or opaque pixels are tested 32 at a time, then
+  // sixteen.
+  auto sixteen = [&](int at, const __m128i* p) GE_SSE41_LAMBDA {
+    const __m128i all = _mm_and_si128(_mm_and_si128(p[0], p[1]), _mm_and_si128(p[2], p[3]));
+    const __m128i any = _mm_or_si128(_mm_or_si128(p[0], p[1]), _mm_or_si128(p[2], p[3]));
     if (allOf(all, alphaBits)) {
-      store(below + i, p0), store(below + i + kWide, p1);
-      store(below + i + 2 * kWide, p2), store(below + i + 3 * kWide, p3);
+      for (int k = 0; k < 4; ++k) store(below + at + k * kWide, p[k]);
     } else if (!noneOf(any, alphaBits)) {
-      pair(i, p0, p1);
-      pair(i + 2 * kWide, p2, p3);
+      pair(at, p[0], p[1]);
+      pair(at + 2 * kWide, p[2], p[3]);
     }
+  };
+  for (; i + 8 * kWide <= count; i += 8 * kWide) {
+    __m128i p[8];
+    for (int k = 0; k < 8; ++k) p[k] = load(picture + i + k * kWide);
+    const __m128i all = _mm_and_si128(_mm_and_si128(_mm_and_si128(p[0], p[1]), _mm_and_si128(p[2], p[3])),
+                                      _mm_and_si128(_mm_and_si128(p[4], p[5]), _mm_and_si128(p[6], p[7])));
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(p[0], p[1]), _mm_or_si128(p[2], p[3])),
+                                     _mm_or_si128(_mm_or_si128(p[4], p[5]), _mm_or_si128(p[6], p[7])));
+    if (allOf(all, alphaBits)) {
+      for (int k = 0; k < 8; ++k) store(below + i + k * kWide, p[k]);
+    } else if (!noneOf(any, alphaBits)) {
+      sixteen(i, p);
+      sixteen(i + 4 * kWide, p + 4);
+    }
+  }
+  for (; i + 4 * kWide <= count; i += 4 * kWide) {
+    const __m128i p[4] = {load(picture + i), load(picture + i + kWide), load(picture + i + 2 * kWide),
+                          load(picture + i + 3 * kWide)};
+    sixteen(i, p);
   }
 #endif
   for (; i + 2 * kWide <= count; i += 2 * kWide) pair(i, load(picture + i), load(picture + i + kWide));
