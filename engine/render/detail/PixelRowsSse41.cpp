@@ -124,13 +124,18 @@ GE_SSE41_INLINE __m128i plain(__m128i p, __m128i d) {
 }
 #endif
 
-GE_SSE41_INLINE __m128i tintedHalf(__m128i p, __m128i d, __m128i tint) {
-  const __m128i tinted = div255(_mm_mullo_epi16(p, tint));  // its alpha lane: the faded alpha
+// `tinted`: two picture pixels' channels once tinted and faded, its alpha
+// lane the faded alpha.
+GE_SSE41_INLINE __m128i overHalf(__m128i tinted, __m128i d) {
   const __m128i a = alphas(tinted);
   const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), a);
   // div255(255 x a) is a: the alpha lane comes out as a + what is below weighed by the rest.
   return _mm_add_epi16(div255(_mm_mullo_epi16(_mm_or_si128(tinted, alphaLanes()), a)),
                        div255(_mm_mullo_epi16(d, rest)));
+}
+
+GE_SSE41_INLINE __m128i tintedHalf(__m128i p, __m128i d, __m128i tint) {
+  return overHalf(div255(_mm_mullo_epi16(p, tint)), d);
 }
 
 GE_SSE41_INLINE __m128i tinted(__m128i p, __m128i d, __m128i tint) {
@@ -217,6 +222,14 @@ GE_SSE41 void plainRow(const Uint32* picture, Uint32* below, int count) noexcept
 }
 
 GE_SSE41 void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color c) noexcept {
+  // Most such rows are of copies neither tinted nor faded, only stretched
+  // (SDL blends those with the same sums): the tint's products would leave
+  // every channel as it is.
+  if ((c.r & c.g & c.b & c.a) == 255) {
+    return overRow(picture, below, count, [](__m128i p, __m128i d) GE_SSE41_LAMBDA {
+      return _mm_packus_epi16(overHalf(low(p), low(d)), overHalf(high(p), high(d)));
+    });
+  }
   const __m128i tint = _mm_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b);
   overRow(picture, below, count, [tint](__m128i p, __m128i d) GE_SSE41_LAMBDA { return tinted(p, d, tint); });
 }
