@@ -202,8 +202,11 @@ void Node::countListenersInAncestors(int sign) {
 // --- geometry -------------------------------------------------------------------
 
 void Node::setPosition(const Vec2& position) {
-  if (position == _position) return;
-  _position = position;
+  // Read once, as the pair it was most likely written as: every running move
+  // calls this every frame with a position it has just stored.
+  const Vec2 p = position;
+  if (p == _position) return;
+  _position = p;
   markTransformDirty();
 }
 
