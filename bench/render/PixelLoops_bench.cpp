@@ -70,11 +70,17 @@ enum Loop : int {
   kFill,              // a see-through fill over the whole output
   kConvert,           // a 1024 x 1024 RGBA32 picture made ARGB8888 where it lies
   kOpaqueShrunk,      // an opaque 1600 x 900 background shrunk to the output
+  // As a screen of twice the density draws a picture: 450 x 200 texels to
+  // the 900 x 400 pixels above.
+  kBlendEnlarged,         // see-through
+  kTintedEnlarged,        // tinted and faded
+  kTurnedEnlarged,        // turned by 7 degrees
 };
 
 const char* nameOf(int loop) {
   static const char* const kNames[] = {"opaque_copy", "opaque_scaled", "blend", "tinted",
-                                       "turned", "turned_tinted", "fill", "convert", "opaque_shrunk"};
+                                       "turned", "turned_tinted", "fill", "convert", "opaque_shrunk",
+                                       "blend_2x", "tinted_2x", "turned_2x"};
   return kNames[loop];
 }
 
@@ -89,14 +95,15 @@ Work workOf(int loop) {
   Work w;
   const bool opaque = loop == kOpaqueCopy || loop == kOpaqueScaled || loop == kOpaqueShrunk;
   const bool overOutput = loop == kOpaqueScaled || loop == kOpaqueShrunk;
-  const int pw = loop == kOpaqueScaled ? 1024 : loop == kConvert ? 1024 : loop == kOpaqueShrunk ? 1600 : 900;
-  const int ph = loop == kOpaqueScaled ? 576 : loop == kConvert ? 1024 : loop == kOpaqueShrunk ? 900 : 400;
+  const bool enlarged = loop == kBlendEnlarged || loop == kTintedEnlarged || loop == kTurnedEnlarged;
+  const int pw = loop == kOpaqueScaled ? 1024 : loop == kConvert ? 1024 : loop == kOpaqueShrunk ? 1600 : enlarged ? 450 : 900;
+  const int ph = loop == kOpaqueScaled ? 576 : loop == kConvert ? 1024 : loop == kOpaqueShrunk ? 900 : enlarged ? 200 : 400;
   w.picture = opaque ? opaquePicture(pw, ph) : seeThroughPicture(pw, ph);
   w.opaque = opaque;
   w.copy.source = SDL_Rect{0, 0, pw, ph};
   w.copy.destination = overOutput ? SDL_FRect{0, 0, kWide, kHigh} : SDL_FRect{190, 160, 900, 400};
-  if (loop == kTinted || loop == kTurnedTinted) w.copy.color = SDL_Color{255, 196, 64, 200};
-  if (loop == kTurned || loop == kTurnedTinted) w.copy.angle = Angle::fromDegrees(7);
+  if (loop == kTinted || loop == kTurnedTinted || loop == kTintedEnlarged) w.copy.color = SDL_Color{255, 196, 64, 200};
+  if (loop == kTurned || loop == kTurnedTinted || loop == kTurnedEnlarged) w.copy.angle = Angle::fromDegrees(7);
   const double covered = static_cast<double>(w.copy.destination.w) * w.copy.destination.h;
   const double texels = static_cast<double>(pw) * ph;
   if (loop == kFill) {
@@ -121,7 +128,8 @@ void draw(int loop, Work& work, SDL_Surface* out) {
       return;
     }
     case kTurned:
-    case kTurnedTinted: copyTurned(target, all, work.picture.get(), work.copy); return;
+    case kTurnedTinted:
+    case kTurnedEnlarged: copyTurned(target, all, work.picture.get(), work.copy); return;
     default: copyUpright(target, all, work.picture.get(), work.copy, work.opaque); return;
   }
 }
@@ -151,8 +159,8 @@ void BM_PixelLoopLimitMemcpy(benchmark::State& state) {
   state.counters["touched_MB"] = static_cast<double>(size) * 2 / 1e6;
 }
 
-BENCHMARK(BM_PixelLoop)->ArgName("loop")->DenseRange(kOpaqueCopy, kOpaqueShrunk)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PixelLoopLimitMemcpy)->ArgName("loop")->DenseRange(kOpaqueCopy, kOpaqueShrunk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixelLoop)->ArgName("loop")->DenseRange(kOpaqueCopy, kTurnedEnlarged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixelLoopLimitMemcpy)->ArgName("loop")->DenseRange(kOpaqueCopy, kTurnedEnlarged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ge::detail

@@ -255,6 +255,7 @@ TEST(UprightCopyTest, ScaledTintedAndFadedPicturesLeaveTheSamePixelsAsSdlsOwnCop
     bool clipped;
     int drawnHere;  // rectangles
     bool opaque = false;  // an opaque picture over an opaque frame, copied without blending
+    bool solid = false;   // runs of wholly opaque and wholly clear texels, as a sprite's inside and surround
   };
   const Color3B white{255, 255, 255};
   const Case cases[] = {
@@ -263,6 +264,12 @@ TEST(UprightCopyTest, ScaledTintedAndFadedPicturesLeaveTheSamePixelsAsSdlsOwnCop
       {"tinted at one texel a pixel", Kind::kSprite, 1, {255, 196, 64}, 255, {400, 300}, false, 1},
       {"faded and shrunk", Kind::kSprite, 0.7f, white, 90, {400, 300}, false, 1},
       {"tinted, faded and enlarged", Kind::kSprite, 3.1f, {10, 200, 90}, 28, {640, 360}, false, 1},
+      {"twice the size, as on a screen of twice the density", Kind::kSprite, 2, white, 255, {400, 300}, false, 1},
+      {"twice the size, opaque and clear runs", Kind::kSprite, 2, white, 255, {400, 300}, false, 1, false, true},
+      {"tinted, twice the size, opaque and clear runs", Kind::kSprite, 2, {255, 196, 64}, 255, {400, 300}, false, 1,
+       false, true},
+      {"three times the size, faded", Kind::kSprite, 3, white, 160, {640, 360}, false, 1},
+      {"nine slices twice the size", Kind::kNineSlice, 2, white, 255, {400, 300}, false, 9},
       {"a rectangle of the sheet between texels", Kind::kBetweenTexels, 1.7f, white, 255, {400, 300}, false, 1},
       {"nine slices shrunk, as the menu's cards", Kind::kNineSlice, 0.8f, white, 255, {400, 300}, false, 9},
       {"opaque and enlarged", Kind::kSprite, 2.6f, white, 255, {400, 300}, false, 1, true},
@@ -273,11 +280,13 @@ TEST(UprightCopyTest, ScaledTintedAndFadedPicturesLeaveTheSamePixelsAsSdlsOwnCop
       {"plain at one texel a pixel: SDL's", Kind::kSprite, 1, white, 255, {400, 300}, false, 0},
   };
   // Texels of every alpha, so each blend sum shows; the middle of a sheet.
-  auto sheetOf = [](bool opaque) {
+  auto sheetOf = [](const Case& c) {
     return Texture2D::createWithImage(
         makeImage(160, 100,
                   [&](int x, int y) {
-                    const auto alpha = static_cast<uint8_t>(opaque ? 255 : (x * 3 + y * 11) & 0xff);
+                    const int band = (x / 24 + y / 20) % 3;  // 24 texels of each, then some of every alpha
+                    const int solid = band == 0 ? 255 : band == 1 ? 0 : (x * 3 + y * 11) & 0xff;
+                    const auto alpha = static_cast<uint8_t>(c.opaque ? 255 : c.solid ? solid : (x * 3 + y * 11) & 0xff);
                     return Color4B(static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 13),
                                    static_cast<uint8_t>((x + y) * 5), alpha);
                   }),
@@ -286,7 +295,7 @@ TEST(UprightCopyTest, ScaledTintedAndFadedPicturesLeaveTheSamePixelsAsSdlsOwnCop
   const Color4B background{90, 60, 30, 255};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RefPtr<Texture2D> sheet = sheetOf(c.opaque);
+    RefPtr<Texture2D> sheet = sheetOf(c);
     auto draw = [&](bool fastPaths) {
       Canvas canvas;
       canvas.renderer->setFastPaths(fastPaths);

@@ -17,7 +17,9 @@
   how many animation frames ran no game frame or more than one.
 
 --cpus FIRST-LAST pins this script, the browser and the native runs to the
-same processors.
+same processors. --scale N opens the page at a device pixel ratio of N (a
+canvas of N x N as many pixels as its 1280x720 points) and runs the native
+host at the size of that canvas, its taps at the same places of the game.
 
 A measuring script, not a test: figures depend on the machine and its load.
 """
@@ -42,7 +44,15 @@ GUNSIM = os.environ.get("GUNSIM", os.path.join(ROOT, "build-web", "native", "bin
 PACKED = os.environ.get("GUNSIM_PACKED", os.path.join(os.path.dirname(os.path.dirname(GUNSIM)), "packed"))
 
 RANGE_FRAMES = 600
-RANGE_SCRIPT = "gun 04:01\nwait 30\n" + "tap 700 300\nwait 9\n" * ((RANGE_FRAMES - 30) // 10)
+
+
+def range_script(scale=1):
+    """The range played at full speed, a tap every ten frames; its taps are
+    in pixels of a window `scale` times 1280x720."""
+    return "gun 04:01\nwait 30\n" + ("tap %d %d\nwait 9\n" % (700 * scale, 300 * scale)) * ((RANGE_FRAMES - 30) // 10)
+
+
+RANGE_SCRIPT = range_script()
 
 
 def transfer_size():
@@ -140,14 +150,14 @@ def menu_pacing(base):
     }
 
 
-def web_range_frame(base):
+def web_range_frame(base, scale=1):
     """Milliseconds a frame of the scripted range takes in the page: the time
     inside the animation frames that ran frames (a scripted run plays as many
     as fit in a slice of each), over the frames they ran, the first 60 (the
     gun's screen opening) left out."""
     with open(os.path.join(SITE, "scripts", "figures-range.script"), "w", encoding="utf-8") as f:
         f.write(RANGE_SCRIPT)
-    b = browser.Browser()
+    b = browser.Browser(scale=scale)
     try:
         page = page_with_frame_log(b)
         page.navigate(base + "index.html?script=scripts/figures-range.script&seed=1")
@@ -164,19 +174,19 @@ def web_range_frame(base):
     return busy / frames
 
 
-def native_range_frame():
+def native_range_frame(scale=1):
     """The same script headless (off-screen backend, its event log written to
     a file as the page writes it to the console), timed at two lengths: the
     difference leaves the launch out."""
     work = tempfile.mkdtemp(prefix="gunsim-figures-")
     script = os.path.join(work, "range.script")
     with open(script, "w", encoding="utf-8") as f:
-        f.write(RANGE_SCRIPT)
+        f.write(range_script(scale))
 
     def timed(frames):
         start = time.monotonic()
         subprocess.run([GUNSIM, "--headless", "--script", script, "--assets", PACKED, "--random-seed", "1",
-                        "--data-dir", tempfile.mkdtemp(dir=work), "--frames", str(frames),
+                        "--size", "%dx%d" % (1280 * scale, 720 * scale), "--data-dir", tempfile.mkdtemp(dir=work), "--frames", str(frames),
                         "--event-log", os.path.join(work, "events.jsonl")],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return time.monotonic() - start
@@ -189,25 +199,32 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--cpus", help="the processors this script and all it starts run on, e.g. 11-14")
+    parser.add_argument("--scale", type=int, default=1, help="the page's device pixel ratio; the native size to match")
+    parser.add_argument("--range-only", action="store_true", help="the range frame alone")
     args = parser.parse_args()
     if args.cpus:
         first, _, last = args.cpus.partition("-")
         os.sched_setaffinity(0, range(int(first), int(last or first) + 1))
-    print("on %d processors, load %.1f" % (len(os.sched_getaffinity(0)), os.getloadavg()[0]))
-    size = transfer_size()
-    print("site transfer size, gzip: %.2f MB (budget 6.5 MB)" % (size / 1e6))
+    print("on %d processors, load %.1f, device pixel ratio %d" % (len(os.sched_getaffinity(0)), os.getloadavg()[0],
+                                                                    args.scale))
+    if not args.range_only:
+        size = transfer_size()
+        print("site transfer size, gzip: %.2f MB (budget 6.5 MB)" % (size / 1e6))
     with browser.serve(SITE) as base:
-        first, menu = load_times(base, args.runs)
-        print("navigation to the preload's first frame: %.2f s (budget 1.5 s), median of %d" % (first, args.runs))
-        print("navigation to the menu: %.2f s (budget 3 s), median of %d" % (menu, args.runs))
+        if not args.range_only:
+            first, menu = load_times(base, args.runs)
+            print("navigation to the preload's first frame: %.2f s (budget 1.5 s), median of %d" % (first, args.runs))
+            print("navigation to the menu: %.2f s (budget 3 s), median of %d" % (menu, args.runs))
         ratios = []
         for _ in range(args.runs):
-            web, native = web_range_frame(base), native_range_frame()
+            web, native = web_range_frame(base, args.scale), native_range_frame(args.scale)
             ratios.append((web / native, web, native))
             print("  a range frame: page %.2f ms, native off-screen %.2f ms: %.2fx" % (web, native, web / native))
         ratio, web, native = sorted(ratios)[len(ratios) // 2]
         print("a range frame: page %.2f ms, native off-screen %.2f ms: %.2fx (budget 2x), median of %d"
               % (web, native, ratio, args.runs))
+        if args.range_only:
+            return
         pacing = menu_pacing(base)
         print("menu: %.1f frames a second (budget 60); %.1f animation frames a second, %d ran no frame, "
               "%d more than one; an animation frame's median work %.2f ms"

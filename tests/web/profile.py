@@ -3,7 +3,7 @@ protocol while the page plays the range script of figures.py (or sits on the
 menu), summed by what the time was spent on.
 
     GE_WEB_FUNCTION_NAMES=ON scripts/web.sh     # a site whose wasm has names
-    GUNSIM_WEB_SITE=build-web/site /usr/bin/python3 tests/web/profile.py [--menu] [--top N]
+    GUNSIM_WEB_SITE=build-web/site /usr/bin/python3 tests/web/profile.py [--menu] [--top N] [--scale N]
 
 Prints milliseconds per game frame for each part (a sample counts towards
 the first part in PARTS that a function on its stack belongs to), then the functions with
@@ -32,11 +32,11 @@ PARTS = [
 ]
 
 
-def profile(menu):
+def profile(menu, scale=1):
     with open(os.path.join(figures.SITE, "scripts", "figures-range.script"), "w", encoding="utf-8") as f:
         f.write(figures.RANGE_SCRIPT)
     with browser.serve(figures.SITE) as base:
-        b = browser.Browser()
+        b = browser.Browser(scale=scale)
         try:
             page = b.new_page()
             page.send("Profiler.enable")
@@ -79,8 +79,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--menu", action="store_true", help="the menu at rest instead of the range")
     parser.add_argument("--top", type=int, default=20)
+    parser.add_argument("--scale", type=int, default=1, help="the page's device pixel ratio")
     args = parser.parse_args()
-    result, frames = profile(args.menu)
+    result, frames = profile(args.menu, args.scale)
     parts = collections.Counter()
     own = collections.Counter()
     for ms, names in stacks(result):

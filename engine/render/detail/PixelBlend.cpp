@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "render/detail/PixelRows.h"
 #include "resources/detail/PixelLanes.h"
@@ -162,9 +163,14 @@ void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface*
   // in a row: each after the first is a copy of the one above it.
   const Uint32* rowAbove = nullptr;
   int64_t texelRowAbove = -1;
-  // Every row of an upright stretched opaque copy walks the same columns:
-  // worked out once, on its first row.
+  // Every row of an upright stretched copy walks the same columns: worked
+  // out once, on its first row.
   ColumnPlan columns;
+  // A blended one picks its texels into a row of its own, which serves
+  // every output row that shows the same texel row (an enlarged copy shows
+  // each on several).
+  std::vector<Uint32> picked;
+  int64_t pickedTexelRow = -1;
   for (int y = box.y; y < box.y + box.h; ++y) {
     Walk u{}, v{};
     walksOf(y, u, v);
@@ -191,11 +197,24 @@ void copyRows(const PixelTarget& target, const SDL_Rect& box, const SDL_Surface*
     }
     // A planned row is not prefetched: it runs fast enough for the
     // processor's own prefetching, and asking ahead measured slower.
-    if (kSums == Sums::kOpaque && !kSwapRedBlue && staysInside && v.step == 0 && u.step > 0 &&
-        u.step != int64_t{1} << kFractionBits) {
+    if (!kSwapRedBlue && staysInside && v.step == 0 && u.step > 0 && u.step != int64_t{1} << kFractionBits) {
       if (columns.count == 0) kernels.planColumns(u.start, u.step, box.w, source.rowTexels, columns);
-      const auto* texelRow = reinterpret_cast<const Uint32*>(source.texels + (v.start >> kFractionBits) * pitch);
-      kernels.pick(texelRow, columns, row);
+      const int64_t texelRow = v.start >> kFractionBits;
+      const auto* texels = reinterpret_cast<const Uint32*>(source.texels + texelRow * pitch);
+      if constexpr (kSums == Sums::kOpaque) {
+        kernels.pick(texels, columns, row);
+      } else {
+        if (texelRow != pickedTexelRow) {
+          picked.resize(static_cast<size_t>(box.w));
+          kernels.pick(texels, columns, picked.data());
+          pickedTexelRow = texelRow;
+        }
+        if constexpr (kSums == Sums::kGeneric) {
+          kernels.tinted(picked.data(), row, box.w, copy.color);
+        } else {
+          kernels.plain(picked.data(), row, box.w);
+        }
+      }
       continue;
     }
     prefetchNextRow(row + target.pitch / 4 + first,

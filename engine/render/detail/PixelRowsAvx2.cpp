@@ -103,17 +103,16 @@ GE_AVX2_INLINE void overRow(const Uint32* picture, Uint32* below, int count, Ble
 }
 
 // Most of an upright sprite is wholly opaque or wholly clear: copied, or
-// left without reading what is below.
-GE_AVX2 void plainRow(const Uint32* picture, Uint32* below, int count) noexcept {
+// left without reading what is below; `blend` works the rest.
+template <class Blend>
+GE_AVX2_INLINE void skippingRow(const Uint32* picture, Uint32* below, int count, Blend blend) {
+  if (count < kWide) return overRow(picture, below, count, blend);
   const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-  auto block = [alphaBits](__m256i p, Uint32* d) GE_AVX2_LAMBDA {
+  auto block = [alphaBits, blend](__m256i p, Uint32* d) GE_AVX2_LAMBDA {
     const __m256i alpha = _mm256_and_si256(p, alphaBits);
     if (_mm256_testc_si256(alpha, alphaBits)) return store(d, p);
-    if (!_mm256_testz_si256(alpha, alphaBits)) store(d, plain(p, load(d)));
+    if (!_mm256_testz_si256(alpha, alphaBits)) store(d, blend(p, load(d)));
   };
-  if (count < kWide) {
-    return overRow(picture, below, count, [&](__m256i p, __m256i d) GE_AVX2_LAMBDA { return plain(p, d); });
-  }
   const int lastAt = count - kWide;
   int i = 0;
   for (; i + kWide <= lastAt; i += kWide) block(load(picture + i), below + i);
@@ -121,12 +120,33 @@ GE_AVX2 void plainRow(const Uint32* picture, Uint32* below, int count) noexcept 
   const __m256i p = load(picture + lastAt);
   const __m256i alpha = _mm256_and_si256(p, alphaBits);
   const bool opaque = _mm256_testc_si256(alpha, alphaBits), clear = _mm256_testz_si256(alpha, alphaBits);
-  const __m256i last = opaque || clear ? p : plain(p, load(below + lastAt));
+  const __m256i last = opaque || clear ? p : blend(p, load(below + lastAt));
   if (i < lastAt) block(load(picture + i), below + i);
   if (!clear) store(below + lastAt, last);
 }
 
+GE_AVX2 void plainRow(const Uint32* picture, Uint32* below, int count) noexcept {
+  skippingRow(picture, below, count, [](__m256i p, __m256i d) GE_AVX2_LAMBDA { return plain(p, d); });
+}
+
+// The generic sums at white and full alpha, the tint's products left out
+// (they change no channel): an opaque texel then comes out as it is and a
+// clear one leaves what is below, so blocks of either are copied or skipped
+// as the plain blend's are.
+GE_AVX2_INLINE __m256i untintedHalf(__m256i p, __m256i d) {
+  const __m256i a = alphas(p);
+  const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  return _mm256_add_epi16(div255(_mm256_mullo_epi16(_mm256_or_si256(p, alphaLanes()), a)),
+                          div255(_mm256_mullo_epi16(d, rest)));
+}
+
 GE_AVX2 void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color c) noexcept {
+  // Most such rows are of copies neither tinted nor faded, only scaled.
+  if ((c.r & c.g & c.b & c.a) == 255) {
+    return skippingRow(picture, below, count, [](__m256i p, __m256i d) GE_AVX2_LAMBDA {
+      return _mm256_packus_epi16(untintedHalf(low(p), low(d)), untintedHalf(high(p), high(d)));
+    });
+  }
   const __m256i tint = _mm256_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b);
   overRow(picture, below, count, [tint](__m256i p, __m256i d) GE_AVX2_LAMBDA { return tinted(p, d, tint); });
 }

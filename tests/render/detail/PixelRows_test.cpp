@@ -131,18 +131,23 @@ TEST(RowKernelsTest, EveryAlphaOverEveryPixelBelowMatchesThePortableLoop) {
       below[y * 256 + x] = Uint32(x) << 24 | Uint32(255 - y) << 16 | Uint32(y) << 8 | Uint32((x + y) & 255);
     }
   }
-  const SDL_Color tint{255, 196, 64, 200};
-  std::vector<Uint32> plain = below, tinted = below;
+  std::vector<Uint32> plain = below;
   portableRowKernels().plain(picture.data(), plain.data(), static_cast<int>(plain.size()));
-  portableRowKernels().tinted(picture.data(), tinted.data(), static_cast<int>(tinted.size()), tint);
+  // White at full alpha: the generic sums of a copy only scaled, which skip the tint.
+  const SDL_Color tints[] = {{255, 196, 64, 200}, {255, 255, 255, 255}};
   for (const RowKernels* wide : sets) {
     SCOPED_TRACE(wide->name);
     std::vector<Uint32> ours = below;
     wide->plain(picture.data(), ours.data(), static_cast<int>(ours.size()));
     EXPECT_EQ(ours, plain);
-    ours = below;
-    wide->tinted(picture.data(), ours.data(), static_cast<int>(ours.size()), tint);
-    EXPECT_EQ(ours, tinted);
+    for (const SDL_Color& tint : tints) {
+      SCOPED_TRACE(::testing::Message() << "tint alpha " << int(tint.a));
+      std::vector<Uint32> tinted = below;
+      portableRowKernels().tinted(picture.data(), tinted.data(), static_cast<int>(tinted.size()), tint);
+      ours = below;
+      wide->tinted(picture.data(), ours.data(), static_cast<int>(ours.size()), tint);
+      EXPECT_EQ(ours, tinted);
+    }
   }
 }
 
@@ -205,6 +210,8 @@ TEST(RowKernelsTest, PickedTexelsMatchThePortableLoop) {
   const Case cases[] = {
       {"stretched by 1.25", 0, kOne * 2 / 5, kOne * 4 / 5, 80},
       {"twice the size", 0, kOne / 4, kOne / 2, 128},
+      {"twice the size from an odd column, as a sheet's frame", 7, kOne / 4, kOne / 2, 113},
+      {"three times the size, SDL's step for 19 texels to 57 pixels", 0, (19 * kOne / 57) / 2, 19 * kOne / 57, 57},
       {"stretched to the row's last texel", 52, 100, kOne / 3, 36},
       {"nearly one texel a pixel", 0, 0, kOne - 1, 63},
       {"every texel shown many times", 30, 5, 997, 33},
