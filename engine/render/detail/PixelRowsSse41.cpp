@@ -163,14 +163,15 @@ GE_SSE41_INLINE void overRow(const Uint32* picture, Uint32* below, int count, Bl
 }
 
 // Most of an upright sprite is wholly opaque or wholly clear: copied, or
-// left without reading what is below.
-GE_SSE41 void plainRow(const Uint32* picture, Uint32* below, int count) noexcept {
+// left without reading what is below; `over` blends the rest.
+template <class Over>
+GE_SSE41_INLINE void skippingRow(const Uint32* picture, Uint32* below, int count, Over over) {
   const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
-  auto block = [alphaBits](__m128i p, __m128i d) GE_SSE41_LAMBDA {
+  auto block = [alphaBits, over](__m128i p, __m128i d) GE_SSE41_LAMBDA {
     const __m128i alpha = _mm_and_si128(p, alphaBits);
     if (allOf(alpha, alphaBits)) return p;
     if (noneOf(alpha, alphaBits)) return d;
-    return plain(p, d);
+    return over(p, d);
   };
   if (count < kWide) return overRow(picture, below, count, block);
   auto pair = [&](int i, __m128i p0, __m128i p1) GE_SSE41_LAMBDA {
@@ -178,8 +179,8 @@ GE_SSE41 void plainRow(const Uint32* picture, Uint32* below, int count) noexcept
     if (allOf(all, alphaBits)) {
       store(below + i, p0), store(below + i + kWide, p1);
     } else if (!noneOf(any, alphaBits)) {
-      store(below + i, plain(p0, load(below + i)));
-      store(below + i + kWide, plain(p1, load(below + i + kWide)));
+      store(below + i, over(p0, load(below + i)));
+      store(below + i + kWide, over(p1, load(below + i + kWide)));
     }
   };
   int i = 0;
@@ -221,12 +222,18 @@ GE_SSE41 void plainRow(const Uint32* picture, Uint32* below, int count) noexcept
   if (i < count) overRow(picture + i, below + i, count - i, block);
 }
 
+GE_SSE41 void plainRow(const Uint32* picture, Uint32* below, int count) noexcept {
+  skippingRow(picture, below, count, [](__m128i p, __m128i d) GE_SSE41_LAMBDA { return plain(p, d); });
+}
+
 GE_SSE41 void tintedRow(const Uint32* picture, Uint32* below, int count, SDL_Color c) noexcept {
   // Most such rows are of copies neither tinted nor faded, only stretched
   // (SDL blends those with the same sums): the tint's products would leave
-  // every channel as it is.
+  // every channel as it is. An opaque texel then comes out as it is and a
+  // clear one leaves what is below: blocks of either are copied or skipped
+  // as the plain blend's are.
   if ((c.r & c.g & c.b & c.a) == 255) {
-    return overRow(picture, below, count, [](__m128i p, __m128i d) GE_SSE41_LAMBDA {
+    return skippingRow(picture, below, count, [](__m128i p, __m128i d) GE_SSE41_LAMBDA {
       return _mm_packus_epi16(overHalf(low(p), low(d)), overHalf(high(p), high(d)));
     });
   }
