@@ -1,5 +1,7 @@
 // One software-drawn frame of the demo pistol's range at 1280 x 720, at rest
-// and with 30 shells in the air, beside two anchors: a bare SDL2 program that
+// and with 30 shells in the air (ours also at twice the density, 2560 x 1440
+// pixels for the same window, as a phone's screen draws it), beside two
+// anchors: a bare SDL2 program that
 // draws the same visible quads straight with SDL_RenderCopy (upright) and
 // SDL_RenderCopyEx (turned) into a surface of SDL's native ARGB8888, with
 // nothing else to do, and the machine's limit, a memcpy that touches as many
@@ -39,7 +41,7 @@ constexpr int kHigh = bench::RangeFixture::kHigh;
 // The demo pistol's range on an off-screen surface; `shells` in the air.
 class Range {
  public:
-  explicit Range(int shells) : _range("bench-range-draw", true) {
+  explicit Range(int shells, int density = 1) : _range("bench-range-draw", true, {}, density) {
     if (!_range.ok()) return;
     for (int i = 0; i < shells; ++i) _range.shoot();
     // A few frames in: the shells have left the gun and turn as they fly.
@@ -253,7 +255,7 @@ class Anchor {
 enum class Side { kOurs, kSdl, kMemcpy };
 
 void rangeFrame(benchmark::State& state, Side side) {
-  Range range(static_cast<int>(state.range(0)));
+  Range range(static_cast<int>(state.range(0)), side == Side::kOurs ? static_cast<int>(state.range(1)) : 1);
   if (!range.ok()) return state.SkipWithError("the range did not build");
   state.counters["shells"] = range.shellsInFlight;
   if (side == Side::kOurs) {
@@ -288,7 +290,10 @@ void rangeFrame(benchmark::State& state, Side side) {
 void BM_RangeFrameDrawn(benchmark::State& state) { rangeFrame(state, Side::kOurs); }
 void BM_RangeFrameAnchorSdlCopies(benchmark::State& state) { rangeFrame(state, Side::kSdl); }
 void BM_RangeFrameLimitMemcpyOfItsBytes(benchmark::State& state) { rangeFrame(state, Side::kMemcpy); }
-BENCHMARK(BM_RangeFrameDrawn)->ArgName("shells")->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangeFrameDrawn)
+    ->ArgNames({"shells", "density"})
+    ->ArgsProduct({{0, 30}, {1, 2}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RangeFrameAnchorSdlCopies)->ArgName("shells")->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RangeFrameLimitMemcpyOfItsBytes)->ArgName("shells")->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
 

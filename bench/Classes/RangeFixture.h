@@ -3,7 +3,9 @@
 // on the generated assets, in a writable folder of its own. Auto-reload is
 // on, so the magazine never runs dry, and processor time moves 0.1 s per
 // read, so the shot gate never holds a shot back. With `draw`, frames are
-// drawn on a 1280 x 720 off-screen surface.
+// drawn on a 1280 x 720 off-screen surface, or `density` times as many
+// pixels each way for the same 1280 x 720 window, as a high-density
+// screen's.
 
 #include <unistd.h>
 
@@ -37,7 +39,7 @@ class RangeFixture {
   static constexpr int kHigh = 720;
 
   // `prepare` runs on the fresh settings store, before the range is built.
-  RangeFixture(const std::string& name, bool draw, const std::function<void()>& prepare = {}) {
+  RangeFixture(const std::string& name, bool draw, const std::function<void()>& prepare = {}, int density = 1) {
     ge::setLogSink([](ge::LogPriority, std::string_view, std::string_view) {});
     _dir = (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(_dir);
@@ -49,7 +51,7 @@ class RangeFixture {
     ge::installSoundKeyframeRule();
     ge::setProcessorClock([this] { return _ticks += ge::kClocksPerSecond / 10; });
     if (draw) {
-      renderer = std::make_shared<ge::OffscreenRenderer>(kWide, kHigh, *driver.view());
+      renderer = std::make_shared<ge::OffscreenRenderer>(kWide * density, kHigh * density, *driver.view());
       driver.setRenderer(renderer);
     }
     ge::Director::getInstance()->runWithScene(Gun::createScene(pistol()));
