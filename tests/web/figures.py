@@ -178,7 +178,11 @@ def native_range_frame(scale=1):
     """The same script headless (off-screen backend, its event log written to
     a file as the page writes it to the console), timed at two lengths: the
     difference leaves the launch out."""
-    work = tempfile.mkdtemp(prefix="gunsim-figures-")
+    with tempfile.TemporaryDirectory(prefix="gunsim-figures-") as work:
+        return timed_native_range_frame(work, scale)
+
+
+def timed_native_range_frame(work, scale):
     script = os.path.join(work, "range.script")
     with open(script, "w", encoding="utf-8") as f:
         f.write(range_script(scale))

@@ -8,6 +8,7 @@ store). Where no browser can start, every test is skipped with the reason.
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -133,6 +134,7 @@ class SiteCase(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls._server.__exit__(None, None, None)
+        shutil.rmtree(cls.work, ignore_errors=True)
 
     def open_page(self, query="", before_load=None, **kwargs):
         """A fresh browser's page on the site; `before_load` is page script
