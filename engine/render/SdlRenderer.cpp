@@ -17,6 +17,15 @@ namespace {
 
 SDL_Color toSdl(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 
+// The whole pixels between two corners, each edge on the nearest pixel edge.
+SDL_Rect roundedRect(SDL_FPoint a, SDL_FPoint b) {
+  const int left = static_cast<int>(std::lround(std::fmin(a.x, b.x)));
+  const int right = static_cast<int>(std::lround(std::fmax(a.x, b.x)));
+  const int top = static_cast<int>(std::lround(std::fmin(a.y, b.y)));
+  const int bottom = static_cast<int>(std::lround(std::fmax(a.y, b.y)));
+  return SDL_Rect{left, top, right - left, bottom - top};
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, GLView& view, OutputSurface outputSurface)
@@ -53,10 +62,31 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
   _filledTriangleCount = 0;
   _opaqueFrame = clearColor.a == 255;
   _clips.clear();
+  _fit = fittedDesign();
   if (_renderer == nullptr) return;
-  SDL_RenderSetClipRect(_renderer, nullptr);
+  applyClip();
   SDL_SetRenderDrawColor(_renderer, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
   _clearPending = true;
+}
+
+// A window of another shape than the frame shows it with bars beside it;
+// nothing drawn reaches into them, however far a node reaches past the
+// design area, so they keep the clear colour. None when the design area
+// fills the output (its rounded-up width may pass the edge by under a pixel).
+std::optional<SDL_Rect> SdlRenderer::fittedDesign() const {
+  const SDL_FPoint a = toPixels(Vec2::ZERO);
+  const Size design = _view->getDesignResolutionSize();
+  const SDL_FPoint b = toPixels(Vec2(design.width, design.height));
+  const SDL_Rect output{0, 0, _width, _height};
+  SDL_Rect fit = roundedRect(a, b);
+  if (!SDL_IntersectRect(&output, &fit, &fit)) fit = SDL_Rect{0, 0, 0, 0};
+  if (SDL_RectEquals(&fit, &output)) return std::nullopt;
+  return fit;
+}
+
+const SDL_Rect* SdlRenderer::currentClip() const {
+  if (!_clips.empty()) return &_clips.back();
+  return _fit ? &*_fit : nullptr;
 }
 
 // Most frames start with an opaque background over the whole output (the
@@ -78,7 +108,7 @@ void SdlRenderer::clearUnlessCovered(bool covered) {
 bool SdlRenderer::coversOutput() const {
   constexpr DrawFlags kNeeded = kSoftware | kRectangles | kOneQuad | kTextured | kUpright | kOpaque;
   if ((_call.flags & kNeeded) != kNeeded || (_call.flags & (kTinted | kFaded)) != 0) return false;
-  if (!_clips.empty() || _call.copies.size() != 1) return false;
+  if (currentClip() != nullptr || _call.copies.size() != 1) return false;
   const SDL_FRect& to = _call.copies.front().destination;
   return to.x <= 0 && to.y <= 0 && to.x + to.w >= static_cast<float>(_width) &&
          to.y + to.h >= static_cast<float>(_height);
@@ -88,7 +118,8 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
                                 const int* indices, int indexCount) {
   GE_EXPECT(vertexCount >= 0 && indexCount % 3 == 0, "drawTriangles takes whole triangles");
   if (_renderer == nullptr || vertexCount == 0 || indexCount == 0) return;
-  if (!_clips.empty() && (_clips.back().w <= 0 || _clips.back().h <= 0)) return;  // clipped away
+  const SDL_Rect* clip = currentClip();
+  if (clip != nullptr && (clip->w <= 0 || clip->h <= 0)) return;  // clipped away
   if (allTransparent(vertices, vertexCount)) return;
   _exact.clear();
   for (int i = 0; i < vertexCount; ++i) {
@@ -138,7 +169,8 @@ bool SdlRenderer::outsideView(const std::vector<SDL_Vertex>& vertices) const {
     left = std::fmin(left, v.position.x), right = std::fmax(right, v.position.x);
     top = std::fmin(top, v.position.y), bottom = std::fmax(bottom, v.position.y);
   }
-  const SDL_Rect view = _clips.empty() ? SDL_Rect{0, 0, _width, _height} : _clips.back();
+  const SDL_Rect* clip = currentClip();
+  const SDL_Rect view = clip == nullptr ? SDL_Rect{0, 0, _width, _height} : *clip;
   // One pixel of margin: the software renderer rounds corners to whole pixels.
   return right < static_cast<float>(view.x) - 1 || left > static_cast<float>(view.x + view.w) + 1 ||
          bottom < static_cast<float>(view.y) - 1 || top > static_cast<float>(view.y + view.h) + 1;
@@ -159,9 +191,10 @@ void SdlRenderer::drawFillHere() {
 // The output inside the clip: a clip may reach past the output's edges.
 SDL_Rect SdlRenderer::drawableArea() const {
   const SDL_Rect output{0, 0, _width, _height};
-  if (_clips.empty()) return output;
+  const SDL_Rect* clip = currentClip();
+  if (clip == nullptr) return output;
   SDL_Rect inside{};
-  if (!SDL_IntersectRect(&output, &_clips.back(), &inside)) return SDL_Rect{0, 0, 0, 0};
+  if (!SDL_IntersectRect(&output, clip, &inside)) return SDL_Rect{0, 0, 0, 0};
   return inside;
 }
 
@@ -270,14 +303,10 @@ void SdlRenderer::pushClip(const Rect& worldRect) {
   flush();
   const SDL_FPoint a = toPixels(worldRect.origin);
   const SDL_FPoint b = toPixels(Vec2(worldRect.getMaxX(), worldRect.getMaxY()));
-  const int left = static_cast<int>(std::lround(std::fmin(a.x, b.x)));
-  const int right = static_cast<int>(std::lround(std::fmax(a.x, b.x)));
-  const int top = static_cast<int>(std::lround(std::fmin(a.y, b.y)));
-  const int bottom = static_cast<int>(std::lround(std::fmax(a.y, b.y)));
-  SDL_Rect clip{left, top, right - left, bottom - top};
-  if (!_clips.empty()) {
+  SDL_Rect clip = roundedRect(a, b);
+  if (const SDL_Rect* below = currentClip()) {
     SDL_Rect inner{};
-    if (!SDL_IntersectRect(&_clips.back(), &clip, &inner)) inner = SDL_Rect{0, 0, 0, 0};
+    if (!SDL_IntersectRect(below, &clip, &inner)) inner = SDL_Rect{0, 0, 0, 0};
     clip = inner;
   }
   if (clip.w < 0 || clip.h < 0) clip = SDL_Rect{0, 0, 0, 0};
@@ -401,11 +430,7 @@ void SdlRenderer::dropTexture(const Texture2D* texture) {
 
 void SdlRenderer::applyClip() {
   if (_renderer == nullptr) return;
-  if (_clips.empty()) {
-    SDL_RenderSetClipRect(_renderer, nullptr);
-  } else {
-    SDL_RenderSetClipRect(_renderer, &_clips.back());
-  }
+  SDL_RenderSetClipRect(_renderer, currentClip());
 }
 
 }  // namespace ge

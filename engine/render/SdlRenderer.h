@@ -2,7 +2,8 @@
 // Drawing through an SDL renderer (the window's, or the software one of an
 // off-screen surface): design points to output pixels through
 // the GLView's scale (y flipped: design y grows upwards, pixel y downwards),
-// triangles through SDL_RenderGeometry, nested clips as SDL clip rectangles,
+// triangles through SDL_RenderGeometry, nested clips as SDL clip rectangles
+// inside the design area fitted into the output (bars beside it stay clear),
 // and an SDL_Texture of a Texture2D only when SDL itself draws it, made on
 // first use and dropped when the Texture2D is destroyed. With SDL's software
 // renderer, positions are put on whole pixels, so pictures that share an
@@ -121,6 +122,9 @@ class SdlRenderer : public ReadableRenderer {
   bool drawsOpaque(const Texture2D* texture, const std::vector<SDL_Vertex>& vertices) const;
   void dropTexture(const Texture2D* texture);
   void applyClip();
+  std::optional<SDL_Rect> fittedDesign() const;
+  // The innermost clip, the fitted design area when there is no other, or null.
+  const SDL_Rect* currentClip() const;
 
   SDL_Renderer* _renderer = nullptr;
   OutputSurface _outputSurface;
@@ -134,6 +138,7 @@ class SdlRenderer : public ReadableRenderer {
   bool _clearPending = false;  // begun, and no call has drawn yet
   int _deletionListener = -1;
   std::vector<SDL_Rect> _clips;  // pixels, each already intersected with the one below
+  std::optional<SDL_Rect> _fit;  // the design area, where the output has bars beside it
   const Texture2D* _batchTexture = nullptr;
   std::vector<SDL_Vertex> _batchVertices;
   std::vector<int> _batchIndices;

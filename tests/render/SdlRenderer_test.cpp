@@ -602,6 +602,101 @@ TEST(OwnPixelsTest, DrawingInsideAClipLargerThanTheOutputStaysInTheOutput) {
   EXPECT_TRUE(near(canvas.renderer->readPixel(0, 719), Color4B(0, 0, 255, 255)));
 }
 
+// A window of another shape than the frame shows the design area fitted
+// into it with bars beside it: a node reaching far past the design area,
+// whichever route draws it, leaves the bars the clear colour and still
+// fills the design area up to its edges.
+TEST(FittedDesignTest, NodesLargerThanTheDesignLeaveTheBarsClear) {
+  const struct {
+    const char* what;
+    Size window;  // in the window's units
+    int density;  // output pixels per window unit
+    SDL_Rect fit;  // where the design area lies in the output's pixels
+  } windows[] = {{"wider", {1600, 720}, 1, {160, 0, 1280, 720}},
+                 {"taller", {1280, 900}, 1, {0, 90, 1280, 720}},
+                 {"wider and smaller", {960, 360}, 1, {160, 0, 640, 360}},
+                 {"taller at twice the density", {400, 450}, 2, {0, 225, 800, 450}},
+                 {"exact", {1280, 720}, 1, {0, 0, 1280, 720}}};
+  const struct {
+    const char* what;
+    bool fast;  // the engine's own routes, or everything through SDL
+    std::function<Node*()> make;
+    bool clipped = false;  // drawn inside a clip larger than the output
+  } nodes[] = {
+      {"opaque picture", true,
+       [] {
+         Sprite* s = Sprite::createWithTexture(solidTexture(200, 120, kRed));
+         s->setPosition(640, 360);
+         s->setScale(12);
+         return s;
+       }},
+      {"see-through fill", true,
+       [] {
+         LayerColor* layer = LayerColor::create(Color4B(255, 255, 255, 128), 3000, 2000);
+         layer->setPosition(-900, -600);
+         return layer;
+       }},
+      {"turned picture", true,
+       [] {
+         Sprite* s = Sprite::createWithTexture(solidTexture(200, 200, kBlue));
+         s->setPosition(640, 360);
+         s->setScale(12);
+         s->setRotation(20);
+         return s;
+       }},
+      {"opaque picture as triangles", false,
+       [] {
+         Sprite* s = Sprite::createWithTexture(solidTexture(200, 120, kRed));
+         s->setPosition(640, 360);
+         s->setScale(12);
+         return s;
+       }},
+      {"fill inside a larger clip", true,
+       [] {
+         LayerColor* layer = LayerColor::create(Color4B(255, 255, 255, 128), 3000, 2000);
+         layer->setPosition(-900, -600);
+         return layer;
+       },
+       true},
+  };
+  const Color4B clear(0, 0, 40, 255);
+  for (const auto& w : windows) {
+    RefPtr<GLView> view = GLView::createWithFrameSize("fit", Size(1280, 720));
+    view->setDesignResolutionSize(1280, 720, ResolutionPolicy::FIXED_HEIGHT);
+    view->setWindowSize(w.window.width, w.window.height);
+    OffscreenRenderer renderer(int(w.window.width) * w.density, int(w.window.height) * w.density, *view);
+    for (const auto& n : nodes) {
+      AutoreleasePool pool;
+      const std::string what = std::string(w.what) + ", " + n.what;
+      RefPtr<Node> node = n.make();
+      renderer.setFastPaths(n.fast);
+      renderer.beginFrame(clear);
+      if (n.clipped) renderer.pushClip(Rect(-2000, -2000, 6000, 6000));
+      node->visit(renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+      if (n.clipped) renderer.popClip();
+      renderer.endFrame();
+      const Image frame = renderer.readFrame();
+      ASSERT_FALSE(frame.isNull()) << what;
+      const SDL_Surface* pixels = frame.getSurface();
+      int barsDrawn = 0, fitLeftClear = 0;
+      for (int y = 0; y < pixels->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(pixels->pixels) + y * pixels->pitch;
+        for (int x = 0; x < pixels->w; ++x) {
+          const SDL_Point at{x, y};
+          const bool isClear = row[x * 4] == clear.r && row[x * 4 + 1] == clear.g && row[x * 4 + 2] == clear.b;
+          if (SDL_PointInRect(&at, &w.fit)) {
+            fitLeftClear += isClear ? 1 : 0;
+          } else {
+            barsDrawn += isClear ? 0 : 1;
+          }
+        }
+      }
+      EXPECT_EQ(barsDrawn, 0) << what;
+      EXPECT_EQ(fitLeftClear, 0) << what;
+    }
+  }
+}
+
 // Every value a channel below can hold, under fills of several strengths:
 // the backend's own blend must leave exactly the pixels SDL's would.
 TEST(BlendFillTest, SeeThroughFillsLeaveTheSamePixelsAsSdlsOwn) {
