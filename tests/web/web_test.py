@@ -124,8 +124,8 @@ class WebSite(SiteCase):
     # running game (the ratio alone, too, as when the page moves to another
     # screen): each time the canvas holds the window's CSS size in the
     # screen's pixels, the frame is fitted into the new window and drawn over
-    # the whole fit (its far corner is no bar), and a click or a touch lands
-    # on the card under it.
+    # the whole fit (its far corner is no bar) and nowhere else (the bars stay
+    # clear), and a click or a touch lands on the card under it.
     def test_a_resized_window_and_a_new_pixel_ratio_keep_the_picture_and_the_touches(self):
         if Image is None:
             self.skipTest("no Pillow (Debian's python3-pil)")
@@ -155,6 +155,14 @@ class WebSite(SiteCase):
                         round((left + 1280 * fit * 0.75) * scale), round((top + 720 * fit * 0.75) * scale),
                         round((left + 1280 * fit) * scale) - 1, round((top + 720 * fit) * scale) - 1))
                     self.assertGreater(corner.getextrema()[1], 40, "the fit's far corner is black")
+                    # The bars beside the fit hold nothing of the menu, whose
+                    # sunburst reaches past the design area.
+                    fit_box = [round(v * scale) for v in (left, top, left + 1280 * fit, top + 720 * fit)]
+                    bars = [(0, 0, fit_box[0] - 1, picture.height), (fit_box[2] + 1, 0, picture.width, picture.height),
+                            (0, 0, picture.width, fit_box[1] - 1), (0, fit_box[3] + 1, picture.width, picture.height)]
+                    for bar in (b for b in bars if b[2] > b[0] and b[3] > b[1]):
+                        self.assertEqual(picture.convert("L").crop(bar).getextrema()[1], 0,
+                                         "drawn in the bar %s" % (bar,))
                 x, y = left + CATEGORY_01[0] * fit, top + CATEGORY_01[1] * fit
 
                 def hit():
