@@ -617,25 +617,25 @@ TEST(FittedDesignTest, NodesLargerThanTheDesignLeaveTheBarsClear) {
                  {"wider and smaller", {960, 360}, 1, {160, 0, 640, 360}},
                  {"taller at twice the density", {400, 450}, 2, {0, 225, 800, 450}},
                  {"exact", {1280, 720}, 1, {0, 0, 1280, 720}}};
+  const auto bigOpaquePicture = [] {
+    Sprite* s = Sprite::createWithTexture(solidTexture(200, 120, kRed));
+    s->setPosition(640, 360);
+    s->setScale(12);
+    return static_cast<Node*>(s);
+  };
+  const auto bigSeeThroughFill = [] {
+    LayerColor* layer = LayerColor::create(Color4B(255, 255, 255, 128), 3000, 2000);
+    layer->setPosition(-900, -600);
+    return static_cast<Node*>(layer);
+  };
   const struct {
     const char* what;
     bool fast;  // the engine's own routes, or everything through SDL
     std::function<Node*()> make;
     bool clipped = false;  // drawn inside a clip larger than the output
   } nodes[] = {
-      {"opaque picture", true,
-       [] {
-         Sprite* s = Sprite::createWithTexture(solidTexture(200, 120, kRed));
-         s->setPosition(640, 360);
-         s->setScale(12);
-         return s;
-       }},
-      {"see-through fill", true,
-       [] {
-         LayerColor* layer = LayerColor::create(Color4B(255, 255, 255, 128), 3000, 2000);
-         layer->setPosition(-900, -600);
-         return layer;
-       }},
+      {"opaque picture", true, bigOpaquePicture},
+      {"see-through fill", true, bigSeeThroughFill},
       {"turned picture", true,
        [] {
          Sprite* s = Sprite::createWithTexture(solidTexture(200, 200, kBlue));
@@ -644,20 +644,8 @@ TEST(FittedDesignTest, NodesLargerThanTheDesignLeaveTheBarsClear) {
          s->setRotation(20);
          return s;
        }},
-      {"opaque picture as triangles", false,
-       [] {
-         Sprite* s = Sprite::createWithTexture(solidTexture(200, 120, kRed));
-         s->setPosition(640, 360);
-         s->setScale(12);
-         return s;
-       }},
-      {"fill inside a larger clip", true,
-       [] {
-         LayerColor* layer = LayerColor::create(Color4B(255, 255, 255, 128), 3000, 2000);
-         layer->setPosition(-900, -600);
-         return layer;
-       },
-       true},
+      {"opaque picture as triangles", false, bigOpaquePicture},
+      {"fill inside a larger clip", true, bigSeeThroughFill, true},
   };
   const Color4B clear(0, 0, 40, 255);
   for (const auto& w : windows) {
