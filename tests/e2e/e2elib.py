@@ -488,7 +488,7 @@ class VirtualDisplay:
         while self.proc.poll() is None:
             probe = subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=self.name),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
-            if probe.returncode == 0:
+            if probe.returncode == 0 and self.proc.poll() is None:
                 return None
             if time.monotonic() > deadline:
                 break

@@ -73,6 +73,10 @@ def replay(work, recording, name):
     return e2elib.Run(args, proc.returncode, proc.stderr, e2elib.read_log(log), log)
 
 
+class NoDisplayForGame(AssertionError):
+    """gunsim found no X server on the display the test had just started."""
+
+
 class Window(unittest.TestCase):
     """Menu, a category, its first gun fired (a held click that moves, then
     single clicks), bottle mode for a few seconds, the focus away and back,
@@ -89,7 +93,17 @@ class Window(unittest.TestCase):
             cls.display.stop()
             raise unittest.SkipTest("no virtual X display: " + why)
         try:
-            cls.live, cls.recording = cls.play_in_window()
+            try:
+                cls.live, cls.recording = cls.play_in_window()
+            except NoDisplayForGame:
+                # The server was there for a client a moment before and gone
+                # for the game (seen only while another suite's X servers
+                # came and went on the machine): once more on a fresh one.
+                cls.display.stop()
+                why = cls.display.start()
+                if why:
+                    raise AssertionError("no virtual X display on the second try: " + why)
+                cls.live, cls.recording = cls.play_in_window()
         finally:
             cls.display.stop()
         cls.replayed = replay(cls.work, cls.recording, "replay")
@@ -132,7 +146,10 @@ class Window(unittest.TestCase):
 
         e2elib.wait_for(found_window, 120, "the gunsim window")
         if proc.poll() is not None:
-            raise AssertionError("gunsim ended before its window opened: " + proc.stderr.read()[-3000:])
+            err = proc.stderr.read()[-3000:]
+            if "no display to show a window on" in err:
+                raise NoDisplayForGame(err)
+            raise AssertionError("gunsim ended before its window opened: " + err)
         w = window[0]
 
         def scenes():
